@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds both trees, then runs the
+# native unit tests and fuzzers (ASan/UBSan) and the Wine tests of the real
+# Windows binaries. Safe to run twice. Exits non-zero when any test fails.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ULVANE_BUILD_DIR:-$root/build}
+export ULVANE_BUILD_DIR="$build"
+jobs=${ULVANE_JOBS:-$(nproc)}
+# Wine test cases mostly wait (on the SCM, on time-outs), so run more than one per core.
+wine_jobs=$(( jobs * 2 < 8 ? 8 : jobs * 2 ))
+
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+bash "$root/scripts/wine-template.sh" "$build/wine-template"
+
+status=0
+echo "== native unit tests and fuzzers"
+(cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1
+echo "== Windows binaries under Wine"
+(cd "$build/win" && ctest -j "$wine_jobs" --output-on-failure) || status=1
+exit $status

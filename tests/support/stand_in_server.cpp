@@ -1,0 +1,201 @@
+// A stand-in for the Java server manager. The service host starts it as its
+// "javaexe"; it records what it was given beside its own executable
+// (stand_in.record) and behaves as stand_in.behaviour, also beside it, asks.
+// It cannot use the test's environment: under the SCM it is a grandchild of
+// services.exe.
+//
+// Behaviour file, one "key=value" per line (all optional):
+//   stdin=obey|ignore      obey (default): exit after reading the stop byte "x"
+//   stop-delay-ms=N        wait N ms after the stop byte before exiting
+//   lifetime-ms=N          exit on its own N ms after starting (0: at once)
+//   exit-code=N            the exit code it ends with (default 0)
+//   stdout=TEXT            a line written to standard output at start
+//   stderr=TEXT            a line written to standard error at start
+//   load-shim=FILE         load FILE from the first element of the
+//                          -Djava.library.path on its command line and call the
+//                          native method, as the JVM would
+//   spawn-grandchild=1     start a copy of itself that only sleeps
+//
+// Record file, one line each, appended and flushed as it happens:
+//   pid=N, cmdline=..., cwd=..., env=ENTRY (each, in block order), env-end,
+//   started, stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string ownDirectory() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  char* slash = strrchr(path, '\\');
+  if (slash) slash[1] = '\0';
+  return path;
+}
+
+const std::string& directory() {
+  static const std::string dir = ownDirectory();
+  return dir;
+}
+
+CRITICAL_SECTION recordLock;
+
+void record(const std::string& line) {
+  EnterCriticalSection(&recordLock);
+  std::string path = directory() + "stand_in.record";
+  HANDLE f = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(f);
+  }
+  LeaveCriticalSection(&recordLock);
+}
+
+std::string behaviour(const char* key) {
+  std::string path = directory() + "stand_in.behaviour";
+  FILE* f = fopen(path.c_str(), "r");
+  if (!f) return "";
+  char line[4096];
+  std::string value;
+  size_t keyLength = strlen(key);
+  while (fgets(line, sizeof line, f)) {
+    if (strncmp(line, key, keyLength) == 0 && line[keyLength] == '=') {
+      value = line + keyLength + 1;
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    }
+  }
+  fclose(f);
+  return value;
+}
+
+int exitCode() {
+  std::string v = behaviour("exit-code");
+  return v.empty() ? 0 : atoi(v.c_str());
+}
+
+[[noreturn]] void finish() {
+  int code = exitCode();
+  record("exit=" + std::to_string(code));
+  ExitProcess(static_cast<UINT>(code));
+}
+
+DWORD WINAPI lifetimeThread(LPVOID parameter) {
+  Sleep(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(parameter)));
+  finish();
+}
+
+// The first element of -Djava.library.path="A;B" is where the JVM looks first.
+std::string firstLibraryPathElement(const char* commandLine) {
+  const char* p = strstr(commandLine, "-Djava.library.path=");
+  if (!p) return "";
+  p += strlen("-Djava.library.path=");
+  if (*p == '"') ++p;
+  std::string element;
+  while (*p && *p != ';' && *p != '"') element += *p++;
+  return element;
+}
+
+void loadShim(const std::string& fileName) {
+  std::string dir = firstLibraryPathElement(GetCommandLineA());
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  HMODULE module = LoadLibraryA((dir + fileName).c_str());
+  if (!module) {
+    record("native=load-failed " + std::to_string(GetLastError()));
+    return;
+  }
+  typedef long(__stdcall * NativeMethod)(void*, void*);
+  NativeMethod method = reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(
+      module, "_Java_pernhalt_tools_WindowsServiceHandler_InstallServiceConsoleHandler@8")));
+  if (!method) {
+    record("native=no-export");
+    return;
+  }
+  record("native=" + std::to_string(method(nullptr, nullptr)));
+}
+
+void spawnGrandchild() {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string commandLine = std::string("\"") + self + "\" --grandchild";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string writable = commandLine;
+  if (CreateProcessA(self, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    record("grandchild=" + std::to_string(pi.dwProcessId));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    record("grandchild=failed " + std::to_string(GetLastError()));
+  }
+}
+
+void recordStart() {
+  record("pid=" + std::to_string(GetCurrentProcessId()));
+  record(std::string("cmdline=") + GetCommandLineA());
+  char cwd[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  record(std::string("cwd=") + cwd);
+  char* block = GetEnvironmentStringsA();
+  for (const char* entry = block; entry && *entry; entry += strlen(entry) + 1) record(std::string("env=") + entry);
+  if (block) FreeEnvironmentStringsA(block);
+  record("env-end");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitializeCriticalSection(&recordLock);
+  if (argc > 1 && strcmp(argv[1], "--grandchild") == 0) {
+    for (;;) Sleep(INFINITE);
+  }
+  recordStart();
+
+  std::string out = behaviour("stdout"), err = behaviour("stderr");
+  if (!out.empty()) {
+    printf("%s\n", out.c_str());
+    fflush(stdout);
+  }
+  if (!err.empty()) {
+    fprintf(stderr, "%s\n", err.c_str());
+    fflush(stderr);
+  }
+  std::string shim = behaviour("load-shim");
+  if (!shim.empty()) loadShim(shim);
+  if (behaviour("spawn-grandchild") == "1") spawnGrandchild();
+
+  record("started");
+  std::string lifetime = behaviour("lifetime-ms");
+  if (!lifetime.empty()) {
+    DWORD ms = static_cast<DWORD>(strtoul(lifetime.c_str(), nullptr, 10));
+    if (ms == 0) finish();
+    CreateThread(nullptr, 0, lifetimeThread, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(ms)), 0, nullptr);
+  }
+
+  bool obey = behaviour("stdin") != "ignore";
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(in, &byte, 1, &got, nullptr) || got == 0) {
+      // The host keeps its copy of the write end open, so this is rare; with no
+      // stdin at all, wait to be stopped some other way.
+      record("stdin-eof");
+      for (;;) Sleep(INFINITE);
+    }
+    char hex[8];
+    snprintf(hex, sizeof hex, "%02x", byte);
+    record(std::string("stdin=") + hex);
+    if (obey && byte == 'x') {
+      std::string delay = behaviour("stop-delay-ms");
+      if (!delay.empty()) Sleep(static_cast<DWORD>(strtoul(delay.c_str(), nullptr, 10)));
+      finish();
+    }
+  }
+}

@@ -1,0 +1,50 @@
+// Checks the test machinery itself, so that a broken prefix or helper shows up
+// as such and not as a fault of the programs under test.
+#include "test_support.h"
+
+#include <ddeml.h>
+#include <gtest/gtest.h>
+
+using namespace ulvane_test;
+
+TEST(TestMachinery, StandInRecordsItsInputAndObeysTheStopByte) {
+  std::string dir = freshDirectory("stand in check");
+  StandIn standIn(dir);
+  ASSERT_TRUE(standIn.setBehaviour("stdin=obey\nexit-code=7\n"));
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE readEnd, writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &sa, 16));
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = readEnd;
+  PROCESS_INFORMATION pi = {};
+  char env[] = "A=1\0B=2\0";
+  std::string cmd = "\"" + standIn.exePath() + "\" one two";
+  ASSERT_TRUE(CreateProcessA(standIn.exePath().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, env, "C:\\", &si, &pi));
+  ASSERT_TRUE(standIn.waitFor("started", 10000));
+  DWORD written = 0;
+  WriteFile(writeEnd, "ax", 2, &written, nullptr);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(7u, code);
+  EXPECT_EQ("ax", standIn.stdinBytes());
+  EXPECT_EQ(cmd, standIn.value("cmdline"));
+  EXPECT_EQ("C:\\", standIn.value("cwd"));
+  std::vector<std::string> envSeen = standIn.environment();
+  ASSERT_GE(envSeen.size(), 2u);
+  EXPECT_EQ("A=1", envSeen[0]);
+  EXPECT_EQ("B=2", envSeen[1]);
+}
+
+TEST(TestMachinery, KeeperHostsTheProgramManagerDdeServer) {
+  DWORD instance = 0;
+  ASSERT_EQ(DMLERR_NO_ERROR, DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0));
+  HSZ name = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
+  HCONV conversation = DdeConnect(instance, name, name, nullptr);
+  EXPECT_TRUE(conversation != nullptr) << DdeGetLastError(instance);
+  if (conversation) DdeDisconnect(conversation);
+  DdeFreeStringHandle(instance, name);
+  DdeUninitialize(instance);
+}

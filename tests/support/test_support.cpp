@@ -1,0 +1,369 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef ULVANE_BIN_DIR
+#error "ULVANE_BIN_DIR must name the directory of the built binaries"
+#endif
+
+namespace ulvane_test {
+
+std::string winPath(const std::string& unixPath) {
+  std::string path = unixPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path.size() && path[0] == '\\' ? "Z:" + path : path;
+}
+
+std::string builtFile(const char* name) { return winPath(ULVANE_BIN_DIR) + "\\" + name; }
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = bytes.empty() || WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+bool readFile(const std::string& path, std::string* bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bytes->clear();
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes->append(buffer, got);
+  CloseHandle(f);
+  return true;
+}
+
+bool pathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool isDirectory(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool makeDirectories(const std::string& path) {
+  if (path.empty() || isDirectory(path)) return true;
+  size_t cut = path.find_last_of('\\');
+  if (cut != std::string::npos && cut > 2) {
+    if (!makeDirectories(path.substr(0, cut))) return false;
+  }
+  return CreateDirectoryA(path.c_str(), nullptr) || isDirectory(path);
+}
+
+bool copyFileTo(const std::string& from, const std::string& to) { return CopyFileA(from.c_str(), to.c_str(), FALSE); }
+
+bool removeTree(const std::string& path) {
+  if (!isDirectory(path)) return !pathExists(path) || DeleteFileA(path.c_str());
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
+      removeTree(path + "\\" + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return RemoveDirectoryA(path.c_str());
+}
+
+std::string freshDirectory(const std::string& stem) {
+  for (unsigned n = GetTickCount() % 100000;; ++n) {
+    std::string dir = "C:\\" + stem + " " + std::to_string(n);
+    if (pathExists(dir)) continue;
+    if (makeDirectories(dir)) return dir;
+    return "";
+  }
+}
+
+std::string systemText(DWORD code) {
+  char* text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0x0400,
+                           reinterpret_cast<char*>(&text), 0, nullptr);
+  if (n == 0 || !text) return "Unknown Error";
+  std::string result(text, n);
+  LocalFree(text);
+  return result;
+}
+
+namespace {
+
+struct PipeReader {
+  HANDLE pipe;
+  std::string* sink;
+};
+
+DWORD WINAPI drainPipe(LPVOID parameter) {
+  PipeReader* reader = static_cast<PipeReader*>(parameter);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) reader->sink->append(buffer, got);
+  return 0;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory, DWORD timeoutMs) {
+  ProcessResult result;
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead, errWrite;
+  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) return result;
+  if (!CreatePipe(&errRead, &errWrite, &sa, 0)) {
+    CloseHandle(outRead);
+    CloseHandle(outWrite);
+    return result;
+  }
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = nul;
+  si.hStdOutput = outWrite;
+  si.hStdError = errWrite;
+  PROCESS_INFORMATION pi = {};
+  std::string writable = commandLine;
+  result.started = CreateProcessA(nullptr, &writable[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &si, &pi);
+  CloseHandle(outWrite);
+  CloseHandle(errWrite);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+
+  PipeReader outReader = {outRead, &result.out}, errReader = {errRead, &result.err};
+  HANDLE threads[2] = {CreateThread(nullptr, 0, drainPipe, &outReader, 0, nullptr),
+                       CreateThread(nullptr, 0, drainPipe, &errReader, 0, nullptr)};
+  if (result.started) {
+    result.processId = pi.dwProcessId;
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+      result.timedOut = true;
+      TerminateProcess(pi.hProcess, 999);
+      WaitForSingleObject(pi.hProcess, 5000);
+    }
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  // Grandchildren may hold the pipes open; do not wait on them for ever.
+  WaitForMultipleObjects(2, threads, TRUE, 5000);
+  CloseHandle(outRead);
+  CloseHandle(errRead);
+  WaitForMultipleObjects(2, threads, TRUE, 1000);
+  CloseHandle(threads[0]);
+  CloseHandle(threads[1]);
+  return result;
+}
+
+bool processAlive(DWORD processId) {
+  HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!p) return false;
+  bool alive = WaitForSingleObject(p, 0) == WAIT_TIMEOUT;
+  CloseHandle(p);
+  return alive;
+}
+
+bool waitForProcessExit(DWORD processId, DWORD timeoutMs, DWORD* exitCode) {
+  HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!p) return true;
+  bool ended = WaitForSingleObject(p, timeoutMs) == WAIT_OBJECT_0;
+  if (ended && exitCode) GetExitCodeProcess(p, exitCode);
+  CloseHandle(p);
+  return ended;
+}
+
+void killProcess(DWORD processId) {
+  HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+  if (!p) return;
+  TerminateProcess(p, 998);
+  WaitForSingleObject(p, 5000);
+  CloseHandle(p);
+}
+
+namespace {
+
+struct ServiceHandles {
+  SC_HANDLE manager = nullptr;
+  SC_HANDLE service = nullptr;
+  ServiceHandles(const char* name, DWORD access) {
+    manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager && name) service = OpenServiceA(manager, name, access);
+  }
+  ~ServiceHandles() {
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+  }
+};
+
+}  // namespace
+
+bool createService(const char* name, const std::string& quotedBinaryPath, DWORD startType) {
+  ServiceHandles h(nullptr, 0);
+  if (!h.manager) return false;
+  SC_HANDLE s = CreateServiceA(h.manager, name, name, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, startType,
+                               SERVICE_ERROR_IGNORE, quotedBinaryPath.c_str(), nullptr, nullptr, nullptr, nullptr,
+                               nullptr);
+  if (!s) return false;
+  CloseServiceHandle(s);
+  return true;
+}
+
+bool deleteService(const char* name) {
+  ServiceHandles h(name, DELETE);
+  return h.service && DeleteService(h.service);
+}
+
+bool startService(const char* name) {
+  ServiceHandles h(name, SERVICE_START);
+  return h.service && StartServiceA(h.service, 0, nullptr);
+}
+
+bool controlService(const char* name, DWORD control, SERVICE_STATUS* status, DWORD* error) {
+  ServiceHandles h(name, SERVICE_ALL_ACCESS);
+  SERVICE_STATUS local = {};
+  bool ok = h.service && ControlService(h.service, control, status ? status : &local);
+  if (error) *error = ok ? 0 : GetLastError();
+  return ok;
+}
+
+bool queryService(const char* name, SERVICE_STATUS* status, DWORD* processId) {
+  ServiceHandles h(name, SERVICE_QUERY_STATUS);
+  if (!h.service) return false;
+  SERVICE_STATUS_PROCESS full = {};
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(h.service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&full), sizeof full, &needed))
+    return false;
+  status->dwServiceType = full.dwServiceType;
+  status->dwCurrentState = full.dwCurrentState;
+  status->dwControlsAccepted = full.dwControlsAccepted;
+  status->dwWin32ExitCode = full.dwWin32ExitCode;
+  status->dwServiceSpecificExitCode = full.dwServiceSpecificExitCode;
+  status->dwCheckPoint = full.dwCheckPoint;
+  status->dwWaitHint = full.dwWaitHint;
+  if (processId) *processId = full.dwProcessId;
+  return true;
+}
+
+bool waitForServiceState(const char* name, DWORD state, DWORD timeoutMs, SERVICE_STATUS* last) {
+  DWORD start = GetTickCount();
+  SERVICE_STATUS status = {};
+  for (;;) {
+    bool ok = queryService(name, &status);
+    if (last) *last = status;
+    if (ok && status.dwCurrentState == state) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+StandIn::StandIn(const std::string& directory) : dir_(directory), exe_(directory + "\\stand_in_server.exe") {
+  copyFileTo(builtFile("stand_in_server.exe"), exe_);
+}
+
+bool StandIn::setBehaviour(const std::string& lines) { return writeFile(dir_ + "\\stand_in.behaviour", lines); }
+
+std::vector<std::string> StandIn::record() const {
+  std::string text;
+  std::vector<std::string> lines;
+  if (!readFile(dir_ + "\\stand_in.record", &text)) return lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  return lines;
+}
+
+bool StandIn::waitFor(const std::string& prefix, DWORD timeoutMs, std::string* rest) const {
+  DWORD start = GetTickCount();
+  for (;;) {
+    for (const std::string& line : record()) {
+      if (line.compare(0, prefix.size(), prefix) == 0) {
+        if (rest) *rest = line.substr(prefix.size());
+        return true;
+      }
+    }
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+std::string StandIn::stdinBytes() const {
+  std::string bytes;
+  for (const std::string& line : record())
+    if (line.compare(0, 6, "stdin=") == 0 && line.size() == 8)
+      bytes += static_cast<char>(strtoul(line.substr(6).c_str(), nullptr, 16));
+  return bytes;
+}
+
+std::vector<std::string> StandIn::environment() const {
+  std::vector<std::string> entries;
+  for (const std::string& line : record())
+    if (line.compare(0, 4, "env=") == 0) entries.push_back(line.substr(4));
+  return entries;
+}
+
+std::string StandIn::value(const std::string& key) const {
+  std::string found;
+  for (const std::string& line : record())
+    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+      found = line.substr(key.size() + 1);
+  return found;
+}
+
+bool StandIn::clearRecord() {
+  std::string path = dir_ + "\\stand_in.record";
+  return !pathExists(path) || DeleteFileA(path.c_str());
+}
+
+bool waitForWindow(const char* caption, DWORD timeoutMs, HWND* window) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    HWND found = FindWindowA(nullptr, caption);
+    // A box is usable once its buttons exist.
+    if (found && FindWindowExA(found, nullptr, "Button", nullptr)) {
+      *window = found;
+      return true;
+    }
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+}
+
+std::string messageBoxText(HWND box) {
+  HWND label = nullptr;
+  while ((label = FindWindowExA(box, label, "Static", nullptr))) {
+    char text[2048] = {};
+    GetWindowTextA(label, text, sizeof text);
+    if (text[0]) return text;
+  }
+  return "";
+}
+
+bool pressButton(HWND box, const char* buttonText) {
+  HWND button = FindWindowExA(box, nullptr, "Button", buttonText);
+  if (!button) return false;
+  SendMessageA(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+bool answerMessageBox(const char* caption, const char* buttonText, DWORD timeoutMs, std::string* text) {
+  HWND box = nullptr;
+  if (!waitForWindow(caption, timeoutMs, &box)) return false;
+  if (text) *text = messageBoxText(box);
+  return pressButton(box, buttonText);
+}
+
+bool stopDdeKeeper(DWORD timeoutMs) {
+  HWND keeper = FindWindowA("UlvaneTestKeeper", nullptr);
+  if (!keeper) return true;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(keeper, &processId);
+  PostMessageA(keeper, WM_CLOSE, 0, 0);
+  return waitForProcessExit(processId, timeoutMs);
+}
+
+}  // namespace ulvane_test

@@ -1,0 +1,87 @@
+// Helpers for the tests that run the real binaries under Wine: files, child
+// processes with captured output, the Service Control Manager, the stand-in
+// server manager and message boxes. Nothing here imitates Windows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace ulvane_test {
+
+// Built files, by name: the deliverables and the test helpers of this tree.
+std::string builtFile(const char* name);
+// "/a/b" (a Linux path) as Wine sees it: "Z:\a\b".
+std::string winPath(const std::string& unixPath);
+
+bool writeFile(const std::string& path, const std::string& bytes);
+bool readFile(const std::string& path, std::string* bytes);
+bool pathExists(const std::string& path);
+bool isDirectory(const std::string& path);
+bool makeDirectories(const std::string& path);
+bool copyFileTo(const std::string& from, const std::string& to);
+bool removeTree(const std::string& path);
+// A new empty directory below C:\ whose name starts with `stem` (blanks allowed).
+std::string freshDirectory(const std::string& stem);
+
+// FormatMessageA's text for a system error code, exactly as the system gives it
+// (with its CR LF), or "Unknown Error".
+std::string systemText(DWORD code);
+
+struct ProcessResult {
+  bool started = false;
+  bool timedOut = false;
+  DWORD exitCode = 0;
+  DWORD processId = 0;
+  std::string out;
+  std::string err;
+};
+// Runs a command line with stdout and stderr captured apart; kills it on time-out.
+ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory = "",
+                         DWORD timeoutMs = 30000);
+
+bool processAlive(DWORD processId);
+// Waits for a process to end; gives its exit code.
+bool waitForProcessExit(DWORD processId, DWORD timeoutMs, DWORD* exitCode = nullptr);
+void killProcess(DWORD processId);
+
+// Service Control Manager of this prefix.
+bool createService(const char* name, const std::string& quotedBinaryPath, DWORD startType = SERVICE_DEMAND_START);
+bool deleteService(const char* name);
+bool startService(const char* name);
+bool controlService(const char* name, DWORD control, SERVICE_STATUS* status, DWORD* error = nullptr);
+bool queryService(const char* name, SERVICE_STATUS* status, DWORD* processId = nullptr);
+bool waitForServiceState(const char* name, DWORD state, DWORD timeoutMs, SERVICE_STATUS* last = nullptr);
+
+// The stand-in server manager, copied into a directory of the test's.
+class StandIn {
+ public:
+  explicit StandIn(const std::string& directory);  // copies stand_in_server.exe there
+  const std::string& exePath() const { return exe_; }
+  bool setBehaviour(const std::string& lines);  // the whole behaviour file
+  std::vector<std::string> record() const;      // lines of the record so far
+  // Waits until the record has a line that starts with `prefix`; gives the rest.
+  bool waitFor(const std::string& prefix, DWORD timeoutMs, std::string* rest = nullptr) const;
+  std::string stdinBytes() const;               // every byte read, in order
+  std::vector<std::string> environment() const; // env= lines, in order
+  std::string value(const std::string& key) const;  // the last "key=" line's value
+  bool clearRecord();
+
+ private:
+  std::string dir_;
+  std::string exe_;
+};
+
+// Message boxes, as a user sees them: finds the top-level window with this
+// caption, gives its text, and presses the button with this text ("&Yes",
+// "&No", "OK").
+bool waitForWindow(const char* caption, DWORD timeoutMs, HWND* window);
+std::string messageBoxText(HWND box);
+bool pressButton(HWND box, const char* buttonText);
+bool answerMessageBox(const char* caption, const char* buttonText, DWORD timeoutMs, std::string* text = nullptr);
+
+// Ends the keeper's Program Manager DDE server (for tests without one).
+bool stopDdeKeeper(DWORD timeoutMs);
+
+}  // namespace ulvane_test
