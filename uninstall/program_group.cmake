@@ -1,0 +1,1 @@
+# targets of the program_group block

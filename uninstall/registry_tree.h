@@ -1,0 +1,15 @@
+// Registry operations that remove the product's entry from the list of
+// installed programs.
+#pragma once
+
+#include <windows.h>
+
+// Opens `path` below `root` one component at a time with KEY_ALL_ACCESS. Gives
+// the last component's key, which the caller closes, or null. Every key opened
+// on the way is closed; `root` never is.
+HKEY openRegistryPath(HKEY root, const char* path);
+
+// Deletes `subkey` of `parent` with everything below it, depth first. True when
+// it was deleted, and when it could not be opened at all; false when the final
+// deletion failed.
+bool deleteRegistryTree(HKEY parent, const char* subkey);

@@ -1,0 +1,36 @@
+// The text side of the self-removal script: the temporary-name rule, the script
+// path, and the five lines of the script. Existence tests are injected so that
+// this builds and is tested without Windows.
+#pragma once
+
+#include <cstddef>
+
+// Gives true when `path` names an existing file or directory. For candidate
+// temporary names, a test refused with access denied must give true as well.
+typedef bool (*PathExistsFunction)(const char* path, void* context);
+
+struct TemporaryNameInputs {
+  const char* tmpValue;  // value of TMP, or null when unset
+  PathExistsFunction exists;
+  void* context;
+};
+
+// The process-wide counter of candidate numbers (starts at 2).
+extern unsigned temporaryNameCounter;
+
+// Forms the base name (e.g. C:\TEMP\T2) into `baseName` (256 bytes). False when
+// no base name can be formed or it would not fit.
+bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, size_t size);
+
+// Cuts at the last '.', then tries "%s%i.bat" for i = 0..98; the first that does
+// not exist goes to `scriptPath` (256 bytes). False when none fits or all exist.
+bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
+
+// `path` as a command-interpreter literal: in double quotes, every '%' doubled.
+// False when it would not fit `size` bytes.
+bool quoteScriptPath(const char* path, char* out, size_t size);
+
+// The whole script text (LF line ends; the file is written in text mode). False
+// when it would not fit.
+bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
+                         char* out, size_t size);
