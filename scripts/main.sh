@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the Windows deliverables, puts
+# them in dist/ with a sample settings file and a zip, then shows the service
+# lifecycle under Wine (install, start, status, stop, remove) with the stand-in
+# server manager in the JVM's place. Safe to run twice.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ULVANE_BUILD_DIR:-$root/build}
+export ULVANE_BUILD_DIR="$build"
+
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+bash "$root/scripts/wine-template.sh" "$build/wine-template"
+
+dist="$root/dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+for f in UlvaneWinservice.exe UlvaneServiceConsoleHandler.dll UlvaneUninstall.exe append_uninstall_data.exe; do
+  cp "$build/win/bin/$f" "$dist/"
+done
+cp "$root/host/UlvaneWinservice.ini" "$dist/UlvaneWinservice.ini"
+(cd "$dist" && rm -f ulvane-windows.zip && zip -q ulvane-windows.zip UlvaneWinservice.exe \
+  UlvaneServiceConsoleHandler.dll UlvaneUninstall.exe append_uninstall_data.exe UlvaneWinservice.ini)
+echo "dist/:"
+ls -l "$dist"
+echo
+echo "Imported DLLs:"
+for f in "$dist"/*.exe "$dist"/*.dll; do
+  printf '  %-34s %s\n' "$(basename "$f")" "$(i686-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
+done
+echo
+echo "== The service lifecycle under Wine's Service Control Manager"
+"$build/win/wine-run.sh" "$build/win/bin/service_lifecycle.exe"
