@@ -6,13 +6,13 @@
 //  - memory: the host's peak working set against a minimal program that waits;
 //  - CPU: what the host uses while the server runs idle for 10 s.
 // Prints figures; asserts nothing about them.
+#include "test_support.h"
+
 #include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include "test_support.h"
 
 using namespace ulvane_test;
 
