@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, from Debian's packages, if missing:
-# the mingw-w64 i686 cross compiler (posix threads), 32-bit Wine, clang with its
+# the mingw-w64 i686 cross compilers (posix threads for tests, win32 threads for
+# the deliverables), 32-bit Wine, clang with its
 # sanitizer and libFuzzer runtimes, CMake, Ninja, GoogleTest's sources and zip.
 # Safe to run twice.
 set -eu
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in g++-mingw-w64-i686-posix cmake ninja-build clang libclang-rt-dev googletest zip binutils-mingw-w64-i686 procps; do
+for p in g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 cmake ninja-build clang libclang-rt-dev googletest zip binutils-mingw-w64-i686 procps; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
