@@ -4,17 +4,37 @@
 
 #include <cstddef>
 
-// The executable's path cut directly after its last backslash (260 bytes).
+// Capacity of the install directory and of the removal path: at most 259
+// characters and the terminating zero.
+const size_t removalPathSize = 260;
+
+// The executable's path cut directly after its last backslash, so it ends in
+// one. False (and an empty `directory`) when the path has no backslash or the
+// result would not fit `size` bytes.
 bool installDirectoryOf(const char* executablePath, char* directory, size_t size);
 
-// InstallDirectory + name (one leading backslash of the name left out) into
-// `path` (260 bytes). False when the name is unsafe (see isSafeRelativeName) or
-// the whole path would exceed 259 characters.
+// The install directory, a backslash unless it already ends in one, and the
+// name with one leading backslash left out, into `path`. False, with `path`
+// left empty, when the name is unsafe (see isSafeRelativeName) or the whole
+// path would not fit `size` bytes; such a name is skipped, never cut short.
 bool formRemovalPath(const char* installDirectory, const char* name, char* path, size_t size);
 
-// A name that cannot reach outside the install directory: no ".." component,
-// no drive letter or other colon.
+// True for a name that cannot reach outside the install directory: no colon
+// (so no drive letter or stream name) and no component that Windows would read
+// as the parent directory. Components are separated by '\' or '/'; a component
+// of dots and blanks only, with two dots or more, counts as ".." because
+// Windows drops trailing dots and blanks from a component.
 bool isSafeRelativeName(const char* name);
 
-// Ends in ".cmd", ignoring the case of ASCII letters.
+// The path ends in ".cmd", ignoring the case of ASCII letters.
 bool hasCmdSuffix(const char* path);
+
+// Replaces a ".cmd" ending (any case) with ".bat" in place. False, leaving the
+// path as it was, when it has no such ending.
+bool switchToBatCompanion(char* path);
+
+// The directory that directly holds the file at `path`, without a trailing
+// backslash, into `directory`, when that is not the install directory (compared
+// ignoring the case of ASCII letters). False when it is the install directory,
+// when the path has no backslash, or when it would not fit.
+bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size);

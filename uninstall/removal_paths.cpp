@@ -1,0 +1,98 @@
+#include "removal_paths.h"
+
+#include <cstring>
+
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringAsciiCase(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A component that Windows resolves to the parent directory: "..", and also
+// "...", ".. " and the like, since trailing dots and blanks are dropped.
+bool climbsUp(const char* component, size_t length) {
+  size_t dots = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (component[i] == '.')
+      ++dots;
+    else if (component[i] != ' ')
+      return false;
+  }
+  return dots >= 2;
+}
+
+}  // namespace
+
+bool installDirectoryOf(const char* executablePath, char* directory, size_t size) {
+  if (size == 0) return false;
+  directory[0] = '\0';
+  const char* lastBackslash = strrchr(executablePath, '\\');
+  if (!lastBackslash) return false;
+  size_t length = static_cast<size_t>(lastBackslash - executablePath) + 1;
+  if (length >= size) return false;
+  memcpy(directory, executablePath, length);
+  directory[length] = '\0';
+  return true;
+}
+
+bool isSafeRelativeName(const char* name) {
+  if (strchr(name, ':')) return false;
+  const char* component = name;
+  for (const char* p = name;; ++p) {
+    if (*p == '\0' || isSeparator(*p)) {
+      if (climbsUp(component, static_cast<size_t>(p - component))) return false;
+      if (*p == '\0') return true;
+      component = p + 1;
+    }
+  }
+}
+
+bool formRemovalPath(const char* installDirectory, const char* name, char* path, size_t size) {
+  if (size == 0) return false;
+  path[0] = '\0';
+  if (!isSafeRelativeName(name)) return false;
+  size_t directoryLength = strlen(installDirectory);
+  bool addBackslash = directoryLength == 0 || installDirectory[directoryLength - 1] != '\\';
+  if (name[0] == '\\') ++name;
+  size_t nameLength = strlen(name);
+  size_t total = directoryLength + (addBackslash ? 1 : 0) + nameLength;
+  if (total >= size) return false;
+  memcpy(path, installDirectory, directoryLength);
+  if (addBackslash) path[directoryLength++] = '\\';
+  memcpy(path + directoryLength, name, nameLength);
+  path[total] = '\0';
+  return true;
+}
+
+bool hasCmdSuffix(const char* path) {
+  size_t length = strlen(path);
+  return length >= 4 && equalIgnoringAsciiCase(path + length - 4, ".cmd", 4);
+}
+
+bool switchToBatCompanion(char* path) {
+  if (!hasCmdSuffix(path)) return false;
+  memcpy(path + strlen(path) - 4, ".bat", 4);
+  return true;
+}
+
+bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size) {
+  if (size == 0) return false;
+  directory[0] = '\0';
+  const char* lastBackslash = strrchr(path, '\\');
+  if (!lastBackslash) return false;
+  // The directory with its trailing backslash is what is compared.
+  size_t withBackslash = static_cast<size_t>(lastBackslash - path) + 1;
+  if (withBackslash == strlen(installDirectory) && equalIgnoringAsciiCase(path, installDirectory, withBackslash))
+    return false;
+  size_t length = withBackslash - 1;
+  if (length >= size) return false;
+  memcpy(directory, path, length);
+  directory[length] = '\0';
+  return true;
+}

@@ -1,0 +1,21 @@
+// UlvaneUninstall: a hidden window carries the message loop and owns the
+// message boxes; one worker thread does the removal and ends the program by
+// posting a message to the window.
+#pragma once
+
+#include <windows.h>
+
+// Registered before WinMain runs, start first; only read after that.
+extern const UINT startMessage;  // ask for confirmation and start
+extern const UINT doneMessage;   // the worker has given up; end the program
+
+extern const char uninstallerWindowClass[];
+extern const char uninstallerWindowTitle[];
+
+LRESULT CALLBACK uninstallerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Thread routine of the one worker; the argument is the hidden window.
+DWORD WINAPI uninstallWorker(LPVOID window);
+
+// Shows the failure box, then posts doneMessage to the window. Gives 0.
+DWORD reportExtractionFailure(HWND window);
