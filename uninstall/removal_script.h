@@ -1,5 +1,5 @@
 // The text side of the self-removal script: the temporary-name rule, the script
-// path, and the five lines of the script. Existence tests are injected so that
+// path, and the text of the script. Existence tests are injected so that
 // this builds and is tested without Windows.
 #pragma once
 
@@ -27,10 +27,26 @@ bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, si
 bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
 
 // `path` as a command-interpreter literal: in double quotes, every '%' doubled.
-// False when it would not fit `size` bytes.
+// False when it would not fit `size` bytes, or when the path holds a double
+// quote or a line break (no Windows path does; either would end the literal).
 bool quoteScriptPath(const char* path, char* out, size_t size);
 
-// The whole script text (LF line ends; the file is written in text mode). False
-// when it would not fit.
+// How the script waits for the executable to become deletable: it tries, pauses
+// `pauseSeconds`, and gives up after `triesPerRound` * `rounds` tries. Each
+// count is 1 to 100, the pause 1 to 3600 seconds.
+struct RemovalScriptWait {
+  unsigned pauseSeconds;
+  unsigned triesPerRound;
+  unsigned rounds;
+};
+
+// About one try a second for ten minutes (see removal_script.cpp).
+extern const RemovalScriptWait defaultRemovalScriptWait;
+
+// The whole script text (LF line ends; the file is written in text mode). The
+// script changes to the root of the current drive first, so `scriptPath` must be
+// a full path. False when it would not fit or a path cannot be quoted.
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
                          char* out, size_t size);
+bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
+                         const RemovalScriptWait& wait, char* out, size_t size);

@@ -1,0 +1,130 @@
+// The real self-removal script under Wine's command interpreter: a helper in an
+// awkwardly named directory starts it for itself and exits.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "removal_script.h"
+#include "test_support.h"
+
+using namespace ulvane_test;
+
+namespace {
+
+bool waitUntil(DWORD timeoutMs, bool (*condition)(const std::string&), const std::string& path) {
+  for (DWORD waited = 0;; waited += 100) {
+    if (condition(path)) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(100);
+  }
+}
+bool present(const std::string& path) { return pathExists(path); }
+bool absent(const std::string& path) { return !pathExists(path); }
+
+// Starts a program without handing it our handles, in `directory`, as a user
+// who double-clicked the uninstaller would.
+bool startIn(const std::string& commandLine, const std::string& directory, PROCESS_INFORMATION* pi) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  std::string writable = commandLine;
+  return CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &si, pi);
+}
+
+class SelfRemoval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installDir = freshDirectory("Ulvane & 100% sure");
+    ASSERT_FALSE(installDir.empty());
+    installDir += "\\";
+    exe = installDir + "UlvaneUninstall.exe";
+    ASSERT_TRUE(copyFileTo(builtFile("self_removal_helper.exe"), exe));
+  }
+
+  // Runs the helper, which starts the script and lingers; true when it exited.
+  bool runHelper(DWORD lingerMs) {
+    PROCESS_INFORMATION pi = {};
+    if (!startIn("\"" + exe + "\" " + std::to_string(lingerMs), installDir, &pi)) return false;
+    bool exited = WaitForSingleObject(pi.hProcess, lingerMs + 30000) == WAIT_OBJECT_0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return exited;
+  }
+
+  std::string installDir;
+  std::string exe;
+};
+
+TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
+  // A quoted TMP, as set for a path with blanks, is used without its quotes.
+  std::string tmpDir = freshDirectory("temp % & dir");
+  ASSERT_FALSE(tmpDir.empty());
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", ("\"" + tmpDir + "\"").c_str()));
+  std::string script = tmpDir + "\\T20.bat";
+
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startIn("\"" + exe + "\" 3000", installDir, &pi));
+  ASSERT_TRUE(waitUntil(10000, present, script)) << script;
+  std::string text;
+  ASSERT_TRUE(readFile(script, &text));
+  EXPECT_NE(std::string::npos, text.find("\r\n")) << "written in text mode";
+  EXPECT_EQ(std::string::npos, text.find("\n:loop")) << "a line feed without its carriage return";
+
+  // While the program runs, the script only loops: nothing is gone yet.
+  Sleep(1500);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(pi.hProcess, 0));
+  EXPECT_TRUE(pathExists(exe));
+  EXPECT_TRUE(pathExists(script));
+  EXPECT_TRUE(isDirectory(installDir));
+
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_TRUE(waitUntil(20000, absent, exe));
+  EXPECT_TRUE(waitUntil(20000, absent, installDir));
+  EXPECT_TRUE(waitUntil(20000, absent, script));
+  EXPECT_TRUE(isDirectory(tmpDir));
+}
+
+TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
+  // Without TMP the script goes to C:\ (this prefix has no C:\T2).
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", nullptr));
+  std::string leftover = installDir + "notes.txt";
+  ASSERT_TRUE(writeFile(leftover, "kept"));
+
+  ASSERT_TRUE(runHelper(0));
+  EXPECT_TRUE(waitUntil(20000, absent, exe));
+  EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
+  EXPECT_TRUE(isDirectory(installDir));
+  EXPECT_TRUE(pathExists(leftover));
+}
+
+TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
+  // A read-only file cannot be deleted by "del"; with a wait of two rounds of
+  // two one-second tries the script ends on its own and removes only itself.
+  std::string tmpDir = freshDirectory("short wait");
+  std::string script = tmpDir + "\\T20.bat";
+  std::string locked = installDir + "locked.exe";
+  ASSERT_TRUE(writeFile(locked, "MZ"));
+  ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  char text[4096];
+  const RemovalScriptWait wait = {1, 2, 2};
+  ASSERT_TRUE(formatRemovalScript(locked.c_str(), installDir.c_str(), script.c_str(), wait, text, sizeof text));
+  FILE* file = std::fopen(script.c_str(), "w");
+  ASSERT_TRUE(file != nullptr);
+  std::fputs(text, file);
+  std::fclose(file);
+
+  DWORD started = GetTickCount();
+  ASSERT_GT(WinExec(("\"" + script + "\"").c_str(), SW_HIDE), 31u);
+  Sleep(1000);
+  EXPECT_TRUE(pathExists(script)) << "the script did not wait";
+  ASSERT_TRUE(waitUntil(60000, absent, script));
+  std::printf("the script gave up after %lu ms (4 pauses of about 1 s)\n",
+              static_cast<unsigned long>(GetTickCount() - started));
+  EXPECT_TRUE(pathExists(locked));
+}
+
+}  // namespace
