@@ -1,0 +1,90 @@
+// append_uninstall_data as an installer author runs it: the block lands at the
+// end of the executable, and a bad description or file changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "uninstall_data.h"
+#include "uninstall_data_writer.h"
+
+#ifndef ULVANE_APPEND_TOOL
+#error "ULVANE_APPEND_TOOL must name the built append_uninstall_data"
+#endif
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+struct ToolResult {
+  int status;
+  std::string err;
+};
+
+ToolResult runTool(const std::string& arguments) {
+  std::string errFile = ::testing::TempDir() + "append_tool_test.err";
+  int status = std::system((std::string(ULVANE_APPEND_TOOL) + " " + arguments + " >/dev/null 2>" + errFile).c_str());
+  return {status, readAll(errFile)};
+}
+
+const std::string kImage = std::string("MZ image bytes\0\x01\x02", 17);
+
+}  // namespace
+
+TEST(AppendTool, AppendsTheEncodedBlockAtTheImageSize) {
+  std::string exe = ::testing::TempDir() + "append_tool_test.exe";
+  std::string description = ::testing::TempDir() + "append_tool_test.txt";
+  writeAll(exe, kImage);
+  const std::string text = "file\tbin\\start.cmd\t1\ngroup\tStart Server\tbin\\start.cmd\ndir\tbin\n";
+  writeAll(description, text);
+  ToolResult run = runTool("'" + exe + "' '" + description + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+
+  UninstallDescription d;
+  ASSERT_TRUE(parseUninstallDescription(text, d, nullptr));
+  std::string block;
+  ASSERT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(kImage.size()), block));
+  EXPECT_EQ(kImage + block, readAll(exe));
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(exe.c_str(), data));
+  EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, data.fileNames);
+}
+
+TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {
+  std::string dir = ::testing::TempDir();
+  std::string exe = dir + "append_tool_test_unchanged.exe";
+  std::string good = dir + "append_tool_good.txt";
+  std::string bad = dir + "append_tool_bad.txt";
+  writeAll(good, "dir\tbin\n");
+  writeAll(bad, "dir\tbin\nfile\tx.txt\t300\n");
+  struct Case {
+    const char* what;
+    std::string arguments;
+    const char* message;  // a part of the error text
+  } cases[] = {
+      {"bad line", "'" + exe + "' '" + bad + "'", "line 2"},
+      {"missing description", "'" + exe + "' '" + dir + "no such description.txt'", "cannot read the description"},
+      {"missing executable", "'" + dir + "no such.exe' '" + good + "'", "cannot open the executable"},
+      {"no arguments", "", "usage:"},
+      {"one argument", "'" + exe + "'", "usage:"},
+  };
+  for (const Case& c : cases) {
+    writeAll(exe, kImage);
+    ToolResult run = runTool(c.arguments);
+    EXPECT_NE(0, run.status) << c.what;
+    EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+    EXPECT_EQ(kImage, readAll(exe)) << c.what;
+  }
+}

@@ -1,0 +1,255 @@
+// The uninstall data decoder and writer, on images held in memory and on files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "uninstall_data.h"
+#include "uninstall_data_writer.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// Bytes laid out by hand, independently of the writer.
+struct Bytes {
+  std::string b;
+  Bytes& word(uint32_t v) {
+    for (int s = 0; s < 32; s += 8) b.push_back(static_cast<char>(v >> s & 0xFF));
+    return *this;
+  }
+  Bytes& byte(uint8_t v) {
+    b.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Bytes& counted(const std::string& text) {
+    word(static_cast<uint32_t>(text.size()));
+    b += text;
+    return *this;
+  }
+  Bytes& raw(const std::string& text) {
+    b += text;
+    return *this;
+  }
+  Bytes& fileRecord(const std::string& name, uint32_t first = 0, uint32_t second = 0, uint8_t flag = 0) {
+    return word(first).word(second).byte(flag).counted(name);
+  }
+  Bytes& trailer(uint32_t offset, uint32_t files, uint32_t reserved, uint32_t groups, uint32_t dirs) {
+    return word(offset).word(files).word(reserved).word(groups).word(dirs);
+  }
+};
+
+bool decode(const std::string& image, UninstallData& data) {
+  return decodeUninstallData(reinterpret_cast<const unsigned char*>(image.data()), image.size(), data);
+}
+
+UninstallData junk() {
+  UninstallData d;
+  d.fileNames = {"left over"};
+  d.directoryNames = {"left over"};
+  return d;
+}
+
+const std::string kImage = "MZ\x90\x00 the executable image"s;
+
+}  // namespace
+
+TEST(UninstallDataLayout, HandLaidBlockDecodesAndWriterProducesTheSameBytes) {
+  // A reserved word read as a count would ask for 0xDEADBEEF group items and
+  // fail; nonzero values and flags are dropped like zeros.
+  Bytes records;
+  records.fileRecord("bin\\start.cmd", 7, 0xFFFFFFFF, 1).fileRecord("\\lead.txt").counted("Caption").counted("target.cmd");
+  records.counted("bin").counted("logs").counted("");
+  Bytes image;
+  image.raw(kImage).raw(records.b).trailer(static_cast<uint32_t>(kImage.size()), 2, 0xDEADBEEF, 1, 3);
+
+  UninstallData data;
+  ASSERT_TRUE(decode(image.b, data));
+  EXPECT_EQ((std::vector<std::string>{"bin\\start.cmd", "\\lead.txt"}), data.fileNames);
+  EXPECT_EQ((std::vector<std::string>{"bin", "logs", ""}), data.directoryNames);
+
+  UninstallDescription d;
+  d.files = {{7, 0xFFFFFFFF, 1, "bin\\start.cmd"}, {0, 0, 0, "\\lead.txt"}};
+  d.groupItems = {{"Caption", "target.cmd"}};
+  d.directories = {"bin", "logs", ""};
+  std::string block;
+  ASSERT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(kImage.size()), block));
+  Bytes expected;
+  expected.raw(records.b).trailer(static_cast<uint32_t>(kImage.size()), 2, 0, 1, 3);
+  EXPECT_EQ(expected.b, block);
+}
+
+TEST(UninstallDataLayout, ZeroCountsGiveEmptyListsWhereverTheOffsetPoints) {
+  std::string image = kImage + "some bytes that are not records";
+  uint32_t end = static_cast<uint32_t>(image.size());
+  for (uint32_t offset : {0u, 5u, end}) {
+    Bytes b;
+    b.raw(image).trailer(offset, 0, 77, 0, 0);
+    UninstallData data = junk();
+    EXPECT_TRUE(decode(b.b, data)) << offset;
+    EXPECT_TRUE(data.fileNames.empty());
+    EXPECT_TRUE(data.directoryNames.empty());
+  }
+  UninstallData data = junk();
+  EXPECT_TRUE(decode(std::string(20, '\0'), data));
+  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+}
+
+TEST(UninstallDataStrings, LengthLimitEmbeddedZeroAndEmptyName) {
+  struct Case {
+    const char* what;
+    std::string counted;  // the counted string's text
+    bool accepted;
+    std::string name;     // the name it yields
+  } cases[] = {
+      {"empty", "", true, ""},
+      {"519 bytes", std::string(519, 'a'), true, std::string(519, 'a')},
+      {"520 bytes", std::string(520, 'a'), false, ""},
+      {"zero byte inside", "abc\0def"s, true, "abc"},
+      {"zero byte first", "\0xyz"s, true, ""},
+  };
+  for (const Case& c : cases) {
+    // The directory record after it shows that reading resumes after all n bytes.
+    Bytes b;
+    b.raw(kImage).fileRecord(c.counted).counted("after").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
+    UninstallData data = junk();
+    ASSERT_EQ(c.accepted, decode(b.b, data)) << c.what;
+    if (c.accepted) {
+      EXPECT_EQ(std::vector<std::string>{c.name}, data.fileNames) << c.what;
+      EXPECT_EQ(std::vector<std::string>{"after"}, data.directoryNames) << c.what;
+    } else {
+      EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty()) << c.what;
+    }
+  }
+}
+
+TEST(UninstallDataDamage, EveryDamagedBlockIsRefusedWithNoList) {
+  const uint32_t at = static_cast<uint32_t>(kImage.size());
+  Bytes one;  // one file record and one directory record
+  one.raw(kImage).fileRecord("a.txt").counted("dir");
+  const uint32_t end = static_cast<uint32_t>(one.b.size());
+  struct Case {
+    const char* what;
+    std::string image;
+  } cases[] = {
+      {"empty file", ""},
+      {"19 bytes", std::string(19, '\0')},
+      {"offset one past the trailer", Bytes(one).trailer(end + 1, 0, 0, 0, 0).b},
+      {"offset far beyond the file", Bytes(one).trailer(0xFFFFFFF0, 1, 0, 0, 1).b},
+      {"a second file record that is not there", Bytes(one).trailer(at, 2, 0, 0, 1).b},
+      {"a group item that is not there", Bytes(one).trailer(at, 1, 0, 1, 1).b},
+      {"a directory record that is not there", Bytes(one).trailer(at, 1, 0, 0, 2).b},
+      {"a string reaching into the trailer",
+       Bytes().raw(kImage).fileRecord("x").word(10).raw("abc").trailer(at, 1, 0, 0, 1).b},
+      {"a record header cut by the trailer", Bytes().raw(kImage).word(0).word(0).trailer(at, 1, 0, 0, 0).b},
+      {"length word 520", Bytes().raw(kImage).word(0).word(0).byte(0).word(520).raw(std::string(520, 'x'))
+                              .trailer(at, 1, 0, 0, 0).b},
+      {"length word 0xFFFFFFFF", Bytes().raw(kImage).word(0).word(0).byte(0).word(0xFFFFFFFF).trailer(at, 1, 0, 0, 0).b},
+      // The counts alone claim more records than the bytes could hold; under
+      // ASan an attempt to reserve room for them would abort the test.
+      {"2^32-1 file records", Bytes(one).trailer(at, 0xFFFFFFFF, 0, 0, 0).b},
+      {"2^32-1 group items", Bytes(one).trailer(at, 0, 0, 0xFFFFFFFF, 0).b},
+      {"2^32-1 directories", Bytes(one).trailer(at, 0, 0, 0, 0xFFFFFFFF).b},
+      {"all counts 2^32-1", Bytes(one).trailer(0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF).b},
+  };
+  for (const Case& c : cases) {
+    UninstallData data = junk();
+    EXPECT_FALSE(decode(c.image, data)) << c.what;
+    EXPECT_TRUE(data.fileNames.empty()) << c.what;
+    EXPECT_TRUE(data.directoryNames.empty()) << c.what;
+  }
+  // The intact block itself is good, so each case fails for its own fault.
+  UninstallData data;
+  EXPECT_TRUE(decode(Bytes(one).trailer(at, 1, 0, 0, 1).b, data));
+}
+
+TEST(UninstallDataFile, ReadsTheFileAndRefusesAMissingOrDamagedOne) {
+  std::string path = ::testing::TempDir() + "uninstall_data_test.bin";
+  Bytes b;
+  b.raw(kImage).fileRecord("doc\\index.html").counted("doc").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << b.b;
+  }
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(path.c_str(), data));
+  EXPECT_EQ(std::vector<std::string>{"doc\\index.html"}, data.fileNames);
+  EXPECT_EQ(std::vector<std::string>{"doc"}, data.directoryNames);
+
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << b.b.substr(0, b.b.size() - 21) << b.b.substr(b.b.size() - 20);  // one byte of the records gone
+  }
+  data = junk();
+  EXPECT_FALSE(readUninstallData(path.c_str(), data));
+  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+  std::remove(path.c_str());
+  data = junk();
+  EXPECT_FALSE(readUninstallData(path.c_str(), data));
+  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+}
+
+TEST(UninstallDescriptionParse, RecordsCommentsBlankLinesAndLineEnds) {
+  UninstallDescription d;
+  size_t bad = 0;
+  ASSERT_TRUE(parseUninstallDescription(
+      "# comment\r\n\nfile\tbin\\a.cmd\t1\r\nfile\tb.txt\nfile\tc.dat\t255\t4294967295\t3\n"
+      "group\tStart Server\tbin\\a.cmd\ndir\tbin\r\n   \nfile\t",
+      d, &bad));
+  ASSERT_EQ(4u, d.files.size());
+  EXPECT_EQ("bin\\a.cmd", d.files[0].name);
+  EXPECT_EQ(1, d.files[0].flag);
+  EXPECT_EQ("b.txt", d.files[1].name);
+  EXPECT_EQ(0, d.files[1].flag);
+  EXPECT_EQ(255, d.files[2].flag);
+  EXPECT_EQ(4294967295u, d.files[2].firstValue);
+  EXPECT_EQ(3u, d.files[2].secondValue);
+  EXPECT_EQ("", d.files[3].name);
+  ASSERT_EQ(1u, d.groupItems.size());
+  EXPECT_EQ("Start Server", d.groupItems[0].caption);
+  EXPECT_EQ("bin\\a.cmd", d.groupItems[0].target);
+  EXPECT_EQ(std::vector<std::string>{"bin"}, d.directories);
+}
+
+TEST(UninstallDescriptionParse, BadLinesAreRefusedWithTheirNumber) {
+  const char* cases[] = {
+      "files\ta.txt",          "file",          "file a.txt",          "file\ta.txt\t256",
+      "file\ta.txt\t-1",       "file\ta.txt\tx", "file\ta.txt\t1\t2",   "file\ta.txt\t1\t2\t4294967296",
+      "file\ta.txt\t1\t2\t3\t4", "group\tcaption", "group\ta\tb\tc",    "dir",
+      "dir\ta\tb",             " dir\ta",       "FILE\ta.txt",
+  };
+  for (const char* line : cases) {
+    UninstallDescription d;
+    d.directories = {"left over"};
+    size_t bad = 0;
+    EXPECT_FALSE(parseUninstallDescription(std::string("dir\tok\n# note\n") + line + "\ndir\tafter\n", d, &bad))
+        << line;
+    EXPECT_EQ(3u, bad) << line;
+    EXPECT_TRUE(d.directories.empty()) << line;
+  }
+  for (const std::string& text : {"dir\t" + std::string(520, 'n'), "dir\ta\0b"s, "group\t" + std::string(520, 'c') + "\tt"}) {
+    UninstallDescription d;
+    size_t bad = 0;
+    EXPECT_FALSE(parseUninstallDescription(text, d, &bad));
+    EXPECT_EQ(1u, bad);
+  }
+  UninstallDescription d;
+  EXPECT_TRUE(parseUninstallDescription("dir\t" + std::string(519, 'n'), d, nullptr));
+}
+
+TEST(UninstallDescriptionEncode, RefusesTextsTheReaderWouldNotGiveBack) {
+  for (const std::string& bad : {std::string(520, 'x'), "a\0b"s}) {
+    UninstallDescription d;
+    d.files = {{0, 0, 0, bad}};
+    std::string block = "stale";
+    EXPECT_FALSE(encodeUninstallData(d, 0, block));
+    EXPECT_TRUE(block.empty());
+    d.files.clear();
+    d.groupItems = {{"caption", bad}};
+    EXPECT_FALSE(encodeUninstallData(d, 0, block));
+    d.groupItems.clear();
+    d.directories = {bad};
+    EXPECT_FALSE(encodeUninstallData(d, 0, block));
+  }
+}

@@ -1,0 +1,122 @@
+// The uninstall data on real executables under Wine: appended by the Windows
+// build of append_uninstall_data, read back by readUninstallData, also while the
+// executable runs and while another handle has it open for writing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+#include "uninstall_data.h"
+
+#ifndef ULVANE_FIXTURE_DIR
+#error "ULVANE_FIXTURE_DIR must name tests/uninstall/fixtures"
+#endif
+
+using namespace ulvane_test;
+
+namespace {
+
+std::string shippedDescription() { return winPath(ULVANE_FIXTURE_DIR "/shipped_install.txt"); }
+
+ProcessResult appendData(const std::string& executable, const std::string& description) {
+  return runProcess("\"" + builtFile("append_uninstall_data.exe") + "\" \"" + executable + "\" \"" + description + "\"");
+}
+
+uint32_t wordAt(const std::string& bytes, size_t at) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void expectShippedLists(const UninstallData& data) {
+  ASSERT_EQ(87u, data.fileNames.size());
+  EXPECT_EQ("UlvaneWinservice.exe", data.fileNames.front());
+  EXPECT_EQ("samples\\build.xml", data.fileNames.back());
+  EXPECT_EQ((std::vector<std::string>{"scripts", "config", "libs", "docs", "samples", "logs"}), data.directoryNames);
+}
+
+}  // namespace
+
+TEST(UninstallDataOnWindows, ToolAppendsTheShippedBlockAndTheReaderReadsIt) {
+  std::string exe = freshDirectory("uninstall data") + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), exe));
+  std::string image;
+  ASSERT_TRUE(readFile(exe, &image));
+
+  ProcessResult run = appendData(exe, shippedDescription());
+  ASSERT_TRUE(run.started);
+  ASSERT_EQ(0u, run.exitCode) << run.err;
+  std::string appended;
+  ASSERT_TRUE(readFile(exe, &appended));
+  ASSERT_EQ(image.size() + 3049, appended.size());
+  EXPECT_EQ(image, appended.substr(0, image.size()));
+  EXPECT_EQ(image.size(), wordAt(appended, appended.size() - 20));  // dataOffset
+
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(exe.c_str(), data));
+  expectShippedLists(data);
+}
+
+TEST(UninstallDataOnWindows, ReadsTheImageOfARunningProgram) {
+  std::string dir = freshDirectory("running uninstaller");
+  StandIn program(dir);
+  ASSERT_TRUE(program.setBehaviour("stdin=ignore\nlifetime-ms=30000\n"));
+  ASSERT_EQ(0u, appendData(program.exePath(), shippedDescription()).exitCode);
+
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string cmd = "\"" + program.exePath() + "\"";
+  ASSERT_TRUE(CreateProcessA(program.exePath().c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                             &pi));
+  EXPECT_TRUE(program.waitFor("started", 10000));
+  EXPECT_FALSE(DeleteFileA(program.exePath().c_str())) << "the image is not in use";
+
+  UninstallData data;
+  EXPECT_TRUE(readUninstallData(program.exePath().c_str(), data));
+  expectShippedLists(data);
+
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}
+
+TEST(UninstallDataOnWindows, ReadsWhileAnotherHandleHasTheFileOpenForWriting) {
+  std::string exe = freshDirectory("shared uninstaller") + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), exe));
+  ASSERT_EQ(0u, appendData(exe, shippedDescription()).exitCode);
+  HANDLE writer = CreateFileA(exe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+  UninstallData data;
+  EXPECT_TRUE(readUninstallData(exe.c_str(), data));
+  expectShippedLists(data);
+  CloseHandle(writer);
+}
+
+TEST(UninstallDataOnWindows, MissingPlainAndShortFilesAreRefused) {
+  std::string dir = freshDirectory("no uninstall data");
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), dir + "\\plain.exe"));
+  ASSERT_TRUE(writeFile(dir + "\\short.exe", std::string(19, '\0')));
+  for (const char* name : {"\\missing.exe", "\\plain.exe", "\\short.exe", ""}) {
+    UninstallData data;
+    data.fileNames = {"left over"};
+    EXPECT_FALSE(readUninstallData((dir + name).c_str(), data)) << name;
+    EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty()) << name;
+  }
+}
+
+TEST(UninstallDataOnWindows, ToolRefusesABadDescriptionAndLeavesTheExecutable) {
+  std::string dir = freshDirectory("bad description");
+  std::string exe = dir + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), exe));
+  ASSERT_TRUE(writeFile(dir + "\\bad.txt", "file\tbin\\start.cmd\t1\r\ngroup\tonly a caption\r\n"));
+  std::string before;
+  ASSERT_TRUE(readFile(exe, &before));
+  ProcessResult run = appendData(exe, dir + "\\bad.txt");
+  EXPECT_NE(0u, run.exitCode);
+  EXPECT_NE(std::string::npos, run.err.find("line 2")) << run.err;
+  std::string after;
+  ASSERT_TRUE(readFile(exe, &after));
+  EXPECT_EQ(before, after);
+}

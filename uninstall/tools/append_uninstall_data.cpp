@@ -1,0 +1,102 @@
+// append_uninstall_data <executable> <description-file>
+//
+// Appends uninstall data, described in text (see uninstall_data_writer.h), to
+// an executable: the records, then the trailer whose dataOffset is the
+// executable's size before appending. On any error the executable is left as
+// it was and the exit code is 1.
+#include <cstdio>
+#include <string>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "uninstall_data_writer.h"
+
+namespace {
+
+const char kTool[] = "append_uninstall_data";
+
+bool readWholeFile(const char* path, std::string& bytes) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return false;
+  bytes.clear();
+  char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  bool ok = !ferror(file);
+  fclose(file);
+  return ok;
+}
+
+// Cuts an open file back to `size`, undoing a failed append. If even that
+// fails, nothing more can be done here.
+bool truncateTo(FILE* file, long size) {
+#ifdef _WIN32
+  return _chsize(_fileno(file), size) == 0;
+#else
+  return ftruncate(fileno(file), size) == 0;
+#endif
+}
+
+// Appends `block` at the end of the executable through one handle, which also
+// gives the size before appending (the trailer's dataOffset). A failed or short
+// write is cut off again, so the executable is never left half-extended.
+bool appendBlock(FILE* file, const UninstallDescription& description, std::string& block, long& originalSize) {
+  if (fseek(file, 0, SEEK_END) != 0 || (originalSize = ftell(file)) < 0) return false;
+  if (static_cast<unsigned long>(originalSize) > 0xFFFFFFFFul) return false;
+  if (!encodeUninstallData(description, static_cast<uint32_t>(originalSize), block)) return false;
+  bool ok = fwrite(block.data(), 1, block.size(), file) == block.size();
+  ok = fflush(file) == 0 && ok;
+  if (!ok) {
+    clearerr(file);
+    (void)truncateTo(file, originalSize);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s <executable> <description-file>\n", kTool);
+    return 1;
+  }
+  const char* executable = argv[1];
+  const char* descriptionFile = argv[2];
+
+  std::string text;
+  if (!readWholeFile(descriptionFile, text)) {
+    fprintf(stderr, "%s: cannot read the description file \"%s\"\n", kTool, descriptionFile);
+    return 1;
+  }
+  UninstallDescription description;
+  size_t badLine = 0;
+  if (!parseUninstallDescription(text, description, &badLine)) {
+    fprintf(stderr,
+            "%s: %s, line %lu: not a record; expected tab-separated \"file\", NAME[, FLAG 0-255[, FIRST, SECOND]], "
+            "or \"group\", CAPTION, TARGET, or \"dir\", NAME; texts of at most 519 bytes\n",
+            kTool, descriptionFile, static_cast<unsigned long>(badLine));
+    return 1;
+  }
+  FILE* file = fopen(executable, "r+b");
+  if (!file) {
+    fprintf(stderr, "%s: cannot open the executable \"%s\" for appending\n", kTool, executable);
+    return 1;
+  }
+  std::string block;
+  long size = 0;
+  bool appended = appendBlock(file, description, block, size);
+  if (fclose(file) != 0) appended = false;
+  if (!appended) {
+    fprintf(stderr, "%s: cannot append the uninstall data to \"%s\" (a file of 2 GB or more, or a write error)\n",
+            kTool, executable);
+    return 1;
+  }
+  printf("%s: appended %lu bytes (%lu files, %lu group items, %lu directories) to \"%s\" at offset %lu\n", kTool,
+         static_cast<unsigned long>(block.size()), static_cast<unsigned long>(description.files.size()),
+         static_cast<unsigned long>(description.groupItems.size()),
+         static_cast<unsigned long>(description.directories.size()), executable, static_cast<unsigned long>(size));
+  return 0;
+}

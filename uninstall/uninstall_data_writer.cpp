@@ -1,0 +1,134 @@
+// The text description of an installation and its encoding as uninstall data.
+#include "uninstall_data_writer.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+const size_t kLongestName = 519;
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool parseNumber(const std::string& text, uint32_t limit, uint32_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (n > limit) return false;
+  value = static_cast<uint32_t>(n);
+  return true;
+}
+
+// A text the reader gives back unchanged: at most 519 bytes, no zero byte.
+bool storable(const std::string& text) { return text.size() <= kLongestName && text.find('\0') == std::string::npos; }
+
+bool isBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+bool parseLine(const std::vector<std::string>& f, UninstallDescription& d) {
+  for (const std::string& field : f)
+    if (!storable(field)) return false;
+  const std::string& kind = f[0];
+  if (kind == "file" && (f.size() == 2 || f.size() == 3 || f.size() == 5)) {
+    UninstallFileRecord record;
+    record.name = f[1];
+    uint32_t flag = 0;
+    if (f.size() >= 3 && !parseNumber(f[2], 255, flag)) return false;
+    record.flag = static_cast<uint8_t>(flag);
+    const uint32_t anyWord = std::numeric_limits<uint32_t>::max();
+    if (f.size() == 5 && (!parseNumber(f[3], anyWord, record.firstValue) || !parseNumber(f[4], anyWord, record.secondValue)))
+      return false;
+    d.files.push_back(record);
+    return true;
+  }
+  if (kind == "group" && f.size() == 3) {
+    d.groupItems.push_back(UninstallGroupItem{f[1], f[2]});
+    return true;
+  }
+  if (kind == "dir" && f.size() == 2) {
+    d.directories.push_back(f[1]);
+    return true;
+  }
+  return false;
+}
+
+void appendWord(std::string& block, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendCounted(std::string& block, const std::string& text) {
+  appendWord(block, static_cast<uint32_t>(text.size()));
+  block += text;
+}
+
+template <typename List>
+bool countable(const List& list) {
+  return list.size() <= std::numeric_limits<uint32_t>::max();
+}
+
+}  // namespace
+
+// Lines may end in CR LF (a description written on Windows). A name field may
+// be empty: the format allows an empty counted string.
+bool parseUninstallDescription(const std::string& text, UninstallDescription& description, size_t* badLine) {
+  description = UninstallDescription();
+  UninstallDescription parsed;
+  size_t number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (isBlank(line) || line[0] == '#') continue;
+    if (!parseLine(splitTabs(line), parsed)) {
+      if (badLine) *badLine = number;
+      return false;
+    }
+  }
+  description = std::move(parsed);
+  return true;
+}
+
+bool encodeUninstallData(const UninstallDescription& description, uint32_t imageSize, std::string& block) {
+  block.clear();
+  if (!countable(description.files) || !countable(description.groupItems) || !countable(description.directories))
+    return false;
+  std::string out;
+  for (const UninstallFileRecord& f : description.files) {
+    if (!storable(f.name)) return false;
+    appendWord(out, f.firstValue);
+    appendWord(out, f.secondValue);
+    out.push_back(static_cast<char>(f.flag));
+    appendCounted(out, f.name);
+  }
+  for (const UninstallGroupItem& g : description.groupItems) {
+    if (!storable(g.caption) || !storable(g.target)) return false;
+    appendCounted(out, g.caption);
+    appendCounted(out, g.target);
+  }
+  for (const std::string& d : description.directories) {
+    if (!storable(d)) return false;
+    appendCounted(out, d);
+  }
+  appendWord(out, imageSize);
+  appendWord(out, static_cast<uint32_t>(description.files.size()));
+  appendWord(out, 0);  // reserved
+  appendWord(out, static_cast<uint32_t>(description.groupItems.size()));
+  appendWord(out, static_cast<uint32_t>(description.directories.size()));
+  block.swap(out);
+  return true;
+}
