@@ -1,0 +1,49 @@
+// Starting and stopping the Java process through the server definition.
+#include "host_context.h"
+#include "server_definition.h"
+#include "system_error_text.h"
+
+#include <cstdio>
+
+bool HostContext::startServer() {
+  startFailureCode = 0;
+  if (!definition) return false;
+  if (!definition->validate() || !definition->prepareCommandLine()) return false;
+
+  // Both ends inheritable: the Java process reads the read end as its
+  // standard input; the host keeps the write end for the stop byte.
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  char text[512];
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 16)) {
+    startFailureCode = GetLastError();
+    fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(startFailureCode, text, sizeof text));
+    return false;
+  }
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = readEnd;
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(javaExecutable, definition->commandLine, nullptr, nullptr, TRUE, 0, environmentBlock,
+                      homeDirectory, &startup, &process)) {
+    startFailureCode = GetLastError();
+    fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
+            systemErrorText(startFailureCode, text, sizeof text));
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return false;
+  }
+  definition->processHandle = process.hProcess;
+  definition->stdinWriteHandle = writeEnd;
+  return true;
+}
+
+bool HostContext::requestServerStop() {
+  if (!definition) return false;
+  if (!definition->validate()) return false;
+  return definition->stopServer();
+}

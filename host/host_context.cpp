@@ -1,0 +1,92 @@
+#include "host_context.h"
+
+#include "child_environment.h"
+#include "module_path.h"
+#include "server_manager_definition.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+HostContext hostContext;
+
+HostContext::HostContext()
+    : javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
+      environmentBlock(nullptr), definition(nullptr), startFailureCode(0) {
+  definition = new (std::nothrow) ServerManagerDefinition(*this);
+}
+
+SettingsFields HostContext::settingsFields() {
+  return {{javaDirectory, sizeof javaDirectory},
+          {javaExecutable, sizeof javaExecutable},
+          {homeDirectory, sizeof homeDirectory},
+          {classPath, sizeof classPath}};
+}
+
+namespace {
+
+// The executable's path with its file-name extension replaced by ".ini"; a
+// name without any extension gets ".ini" appended. Only a dot in the file
+// name counts, never one in a directory name.
+void settingsFilePath(char (&path)[MAX_PATH + 4]) {
+  char modulePath[MAX_PATH];
+  ownModulePath(modulePath);
+  strcpy(path, modulePath);
+  char* name = strrchr(path, '\\');
+  char* dot = strrchr(name ? name : path, '.');
+  strcpy(dot ? dot : path + strlen(path), ".ini");
+}
+
+}  // namespace
+
+bool HostContext::applySettingsLine(char* line) {
+  const char* rejectedKey = nullptr;
+  if (::applySettingsLine(line, settingsFields(), &rejectedKey) != SettingsLineOutcome::ValueTooLong) return true;
+  fprintf(stderr, "Value of %s in %s is too long\n", rejectedKey, settingsPath);
+  return false;
+}
+
+bool HostContext::loadSettings() {
+  char path[MAX_PATH + 4];
+  settingsFilePath(path);
+  FILE* file = fopen(path, "r");  // text mode: CR LF reads as LF, 0x1A ends the file
+  if (!file) {
+    fprintf(stderr, "Unable to open file %s\n", path);
+    return false;
+  }
+  strcpy(settingsPath, path);
+
+  char line[4096];
+  bool fits = true;
+  while (fits && fgets(line, sizeof line, file)) fits = applySettingsLine(line);
+  fclose(file);
+  if (!fits) return false;
+
+  if (javaDirectory[0] == '\0') {
+    fprintf(stderr, "javapath not specified in initialiation file\n");
+    return false;
+  }
+  if (classPath[0] == '\0') {
+    fprintf(stderr, "classpath not specified in initialiation file\n");
+    return false;
+  }
+  buildChildEnvironment();
+  if (!environmentBlock) {
+    fprintf(stderr, "Not enough memory for the environment of the Java process\n");
+    return false;
+  }
+  if (definition) definition->settingsLoaded();
+  return true;
+}
+
+void HostContext::buildChildEnvironment() {
+  char* hostBlock = GetEnvironmentStringsA();
+  environmentBlock = buildEnvironmentBlock(hostBlock, javaDirectory, classPath, nullptr);
+  if (hostBlock) FreeEnvironmentStringsA(hostBlock);
+}
+
+const char* HostContext::serviceName() const { return definition ? definition->serviceName() : "UlvaneUnknown"; }
+
+const char* HostContext::displayName() const {
+  return definition ? definition->displayName() : "Ulvane (Unknown)";
+}

@@ -1,0 +1,48 @@
+// The host's one global record: its settings, the environment block of the
+// Java process and the server definition. Constructed during static
+// initialisation and never destroyed.
+#pragma once
+
+#include "settings_line.h"
+
+#include <windows.h>
+
+class ServerDefinition;
+
+class HostContext {
+ public:
+  HostContext();
+
+  // Reads the settings file beside the executable and builds the environment
+  // block; false (its message written to standard error) when the file cannot
+  // be opened, a required key is missing or a value does not fit its field.
+  bool loadSettings();
+  // Applies one settings line (changed in place); false, with a message naming
+  // the key, when its value does not fit.
+  bool applySettingsLine(char* line);
+  void buildChildEnvironment();
+
+  // Validates the definition, prepares its command line, creates the standard
+  // input pipe and starts the Java process; false after writing its message.
+  bool startServer();
+  bool requestServerStop();
+  const char* serviceName() const;
+  const char* displayName() const;
+
+  char javaDirectory[256];
+  char javaExecutable[256];
+  // Room for the whole executable path with ".ini" appended.
+  char settingsPath[MAX_PATH + 4];
+  char homeDirectory[256];
+  char classPath[4096];
+  char* environmentBlock;
+  ServerDefinition* definition;
+  // Why the last startServer failed: the Windows error code, or 0 when no
+  // system call failed (no definition, refused command line).
+  DWORD startFailureCode;
+
+ private:
+  SettingsFields settingsFields();
+};
+
+extern HostContext hostContext;

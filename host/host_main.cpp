@@ -1,0 +1,37 @@
+#include "host_main.h"
+
+#include "console_runs.h"
+#include "host_arguments.h"
+#include "host_context.h"
+#include "service_registration.h"
+#include "service_runner.h"
+#include "service_runtime_state.h"
+
+#include <cstdio>
+
+int runHost(int argc, char** argv) {
+  if (!hostContext.loadSettings()) return 0;
+  switch (chooseHostRun(argc, argv)) {
+    case HostRun::Service:
+      runService();
+      break;
+    case HostRun::Install:
+      installService();
+      break;
+    case HostRun::Uninstall:
+      removeService();
+      break;
+    case HostRun::Interactive:
+      serviceRuntime.interactive = true;
+      runInteractive();
+      break;
+    case HostRun::ShutdownTest:
+      runShutdownTest();
+      break;
+    case HostRun::InvalidArgument:
+      printf("Invalid args: %s\n", argv[1]);
+      break;
+  }
+  fflush(stdout);
+  return 1;
+}

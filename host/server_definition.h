@@ -1,0 +1,42 @@
+// A server definition: how the host names, starts and stops the one Java
+// server it runs. The base class describes a server that is stopped by an
+// administrative exchange over TCP; the host itself only ever creates a
+// ServerManagerDefinition. Definitions live as long as the process and are
+// never destroyed, so the classes declare no destructor.
+#pragma once
+
+#include <windows.h>
+
+class HostContext;
+
+class ServerDefinition {
+ public:
+  explicit ServerDefinition(HostContext& owner);
+
+  // In this order: the slots of the table of virtual operations.
+  virtual void settingsLoaded();
+  virtual const char* serviceName();
+  virtual const char* displayName();
+  // "config" (reads that parameter file), "homedir", "host"; other keys change
+  // nothing. False when the parameter file cannot be read or a value does not
+  // fit its field (the field is then left as it was).
+  virtual bool setParameter(const char* key, const char* value);
+  virtual bool prepareCommandLine();
+  // The administrative stop exchange with the server's listener.
+  virtual bool stopServer();
+  virtual bool readParameterFile(const char* path);
+  virtual void applyParameter(const char* key, const char* value);
+  virtual bool validate();
+
+  HostContext& owner;
+  int adminPort;
+  char adminPassword[260];
+  // Room for the longest command line CreateProcessA accepts: the host's PATH
+  // goes into it whole.
+  char commandLine[32768];
+  char serverHomeDirectory[512];
+  char configPath[256];
+  char hostName[260];
+  HANDLE processHandle;
+  HANDLE stdinWriteHandle;
+};

@@ -1,0 +1,81 @@
+#include "service_runner.h"
+
+#include "host_context.h"
+#include "server_definition.h"
+#include "service_runtime_state.h"
+
+namespace {
+
+const DWORD watcherCycleMs = 1000;
+const int watcherCycles = 180;
+const DWORD interrogationDelayMs = 1000;
+const DWORD lingerAfterStopMs = 30000;
+
+HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
+
+void startThread(LPTHREAD_START_ROUTINE routine) {
+  HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+  if (thread) CloseHandle(thread);
+}
+
+}  // namespace
+
+void runService() {
+  startThread(dispatcherThread);
+  bool started = hostContext.startServer();
+  serviceRuntime.childRunning = true;
+  if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
+  serviceRuntime.childRunning = false;
+  if (started) {
+    reportStatus(StatusReport::Stopped);
+  } else {
+    // A Java process that could not be started is a failed service, not a
+    // clean stop: the SCM logs it and its recovery actions apply.
+    DWORD code = hostContext.startFailureCode;
+    reportStatus(StatusReport::Stopped, code ? code : ERROR_SERVICE_SPECIFIC_ERROR, code ? 0 : 1);
+  }
+  Sleep(lingerAfterStopMs);
+}
+
+DWORD WINAPI dispatcherThread(LPVOID) {
+  SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>(hostContext.serviceName()), serviceMain}, {nullptr, nullptr}};
+  // Returns at once outside the Service Control Manager; under it, only after
+  // the STOPPED report. The control handler runs on this thread meanwhile.
+  StartServiceCtrlDispatcherA(table);
+  return 0;
+}
+
+void WINAPI serviceMain(DWORD, LPSTR*) {
+  setStatusHandle(RegisterServiceCtrlHandlerA(hostContext.serviceName(), serviceControlHandler));
+  reportStatus(StatusReport::Running);
+}
+
+void WINAPI serviceControlHandler(DWORD control) {
+  switch (control) {
+    case SERVICE_CONTROL_STOP:
+    case SERVICE_CONTROL_SHUTDOWN:
+      hostContext.requestServerStop();
+      reportStatus(StatusReport::StopRequested);
+      startThread(stopWatcher);
+      break;
+    case SERVICE_CONTROL_INTERROGATE:
+      // Sleep outside the status lock, so that watchers go on reporting.
+      if (stopInProgress()) Sleep(interrogationDelayMs);
+      reportStatus(StatusReport::Interrogation);
+      break;
+    default:
+      break;
+  }
+}
+
+DWORD WINAPI stopWatcher(LPVOID) {
+  for (int cycle = 0; cycle < watcherCycles; ++cycle) {
+    if (!serviceRuntime.childRunning) return 0;
+    Sleep(watcherCycleMs);
+    reportStatus(StatusReport::WatcherCycle);
+  }
+  if (serviceRuntime.childRunning) {
+    if (HANDLE process = javaProcess()) TerminateProcess(process, 0);
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Process-wide state of the service run, shared by the main thread, the
+// dispatcher's thread (control handler) and the stop watchers. The status
+// record and the status handle belong to the status lock: only reportStatus
+// touches them.
+#pragma once
+
+#include "service_status_record.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+struct ServiceRuntimeState {
+  StatusRecord status;
+  SERVICE_STATUS_HANDLE statusHandle;
+  // Written by the main thread only: true from the start of the Java process
+  // until its end has been seen.
+  std::atomic<bool> childRunning;
+  // Set by "-interactive" before any other thread exists.
+  bool interactive;
+};
+
+extern ServiceRuntimeState serviceRuntime;
+
+enum class StatusReport {
+  Running,        // serviceMain
+  StopRequested,  // a stop or shutdown control
+  WatcherCycle,   // a stop watcher's cycle: reported only while the Java process runs
+  Interrogation,  // during a stop, may end the Java process by force
+  Stopped         // the main thread, after the Java process has ended
+};
+
+// Under the status lock: changes the record for the report, ends the Java
+// process when an interrogation asks for it, and calls SetServiceStatus.
+// The exit codes are used by the Stopped report only.
+void reportStatus(StatusReport report, uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
+
+// Under the status lock: whether a stop has raised the checkpoint.
+bool stopInProgress();
+
+// Under the status lock: the handle that every report uses.
+void setStatusHandle(SERVICE_STATUS_HANDLE handle);

@@ -1,0 +1,65 @@
+#include "parameter_file.h"
+
+#include "settings_line.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+struct Definition {
+  int adminPort = -1;
+  char adminPassword[260] = {};
+  char hostName[260] = "localhost";
+  AdminParameterFields fields() {
+    return {&adminPort, {adminPassword, sizeof adminPassword}, {hostName, sizeof hostName}};
+  }
+  // A line as a parameter file gives it.
+  ParameterOutcome line(std::string text) {
+    char* key = nullptr;
+    char* value = nullptr;
+    if (!splitKeyValueLine(&text[0], &key, &value)) return ParameterOutcome::Ignored;
+    return applyAdminParameter(key, value, fields());
+  }
+};
+
+TEST(ParameterLines, KeysInAnyCaseValuesTrimmed) {
+  Definition d;
+  EXPECT_EQ(ParameterOutcome::Applied, d.line("Admin.Port: 8123\r\n"));
+  EXPECT_EQ(ParameterOutcome::Applied, d.line("  ADMIN.PASSWORD:   s3cr:t  \n"));
+  EXPECT_EQ(ParameterOutcome::Applied, d.line("server.address:127.0.0.1\n"));
+  EXPECT_EQ(8123, d.adminPort);
+  EXPECT_STREQ("s3cr:t", d.adminPassword);
+  EXPECT_STREQ("127.0.0.1", d.hostName);
+}
+
+TEST(ParameterLines, UnusableLinesAreIgnored) {
+  Definition d;
+  for (const char* text : {"admin.port : 1\n", "   # admin.port: 1\n", "; admin.port: 1\n", "admin.port 1\n",
+                           "other: 1\n", "\n"})
+    EXPECT_EQ(ParameterOutcome::Ignored, d.line(text)) << text;
+  EXPECT_EQ(-1, d.adminPort);
+}
+
+TEST(ParameterLines, TextsThatDoNotFitAreRefused) {
+  Definition d;
+  EXPECT_EQ(ParameterOutcome::Applied, d.line("admin.password:" + std::string(259, 'p') + "\n"));
+  EXPECT_EQ(ParameterOutcome::ValueTooLong, d.line("admin.password:" + std::string(260, 'q') + "\n"));
+  EXPECT_EQ('p', d.adminPassword[0]);
+  EXPECT_EQ(ParameterOutcome::ValueTooLong, d.line("server.address:" + std::string(300, 'h') + "\n"));
+  EXPECT_STREQ("localhost", d.hostName);
+}
+
+TEST(ReadDecimal, AsTheCLibraryReadsIt) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {{"8080", 8080},  {"  \t+42", 42},   {"-7", -7},         {"12ab", 12},
+               {"abc", 0},      {"", 0},         {"- 5", 0},         {"0x10", 0},
+               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"-2147483648", INT_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(c.value, readDecimal(c.text)) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "settings_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A context's settings fields with the capacities the host gives them.
+struct Fields {
+  char javaDirectory[256] = {};
+  char javaExecutable[256] = {};
+  char homeDirectory[256] = "C:\\";
+  char classPath[4096] = {};
+  SettingsFields view() {
+    return {{javaDirectory, sizeof javaDirectory},
+            {javaExecutable, sizeof javaExecutable},
+            {homeDirectory, sizeof homeDirectory},
+            {classPath, sizeof classPath}};
+  }
+  SettingsLineOutcome apply(std::string line, const char** rejected = nullptr) {
+    return applySettingsLine(&line[0], view(), rejected);
+  }
+};
+
+TEST(SplitKeyValueLine, KeyUntrimmedAtItsEndValueTrimmedLaterColonsKept) {
+  struct Case {
+    const char* line;
+    bool split;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"javapath: D:\\jdk\\bin \r\n", true, "javapath", "D:\\jdk\\bin"},
+      {" \t classpath:C:\\a.jar;D:\\b.jar\n", true, "classpath", "C:\\a.jar;D:\\b.jar"},
+      {"javapath :x\n", true, "javapath ", "x"},
+      {"key:\n", true, "key", ""},
+      {":value\n", true, "", "value"},
+      {"\f\v\r homedir :\t\n", true, "homedir ", ""},
+      {"# javapath: x\n", false, nullptr, nullptr},
+      {"   ; javapath: x\n", false, nullptr, nullptr},
+      {"no colon here\n", false, nullptr, nullptr},
+      {" \t\r\n", false, nullptr, nullptr},
+      {"", false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    char* key = nullptr;
+    char* value = nullptr;
+    ASSERT_EQ(c.split, splitKeyValueLine(&line[0], &key, &value)) << c.line;
+    if (!c.split) {
+      EXPECT_EQ(nullptr, key);
+      continue;
+    }
+    EXPECT_STREQ(c.key, key) << c.line;
+    EXPECT_STREQ(c.value, value) << c.line;
+  }
+}
+
+TEST(SplitKeyValueLine, BytesAbove0x7FAreNotBlanks) {
+  std::string line = "\xA0key:\xA0value\xA0\n";
+  char* key = nullptr;
+  char* value = nullptr;
+  ASSERT_TRUE(splitKeyValueLine(&line[0], &key, &value));
+  EXPECT_STREQ("\xA0key", key);
+  EXPECT_STREQ("\xA0value\xA0", value);
+}
+
+TEST(ApplySettingsLine, KeysInAnyLetterCaseSetTheirFields) {
+  Fields f;
+  EXPECT_EQ(SettingsLineOutcome::Applied, f.apply("  JavaPath: D:\\jdk\\bin\n"));
+  EXPECT_EQ(SettingsLineOutcome::Applied, f.apply("CLASSPATH:C:\\a.jar;D:\\b\\c.jar;E:\\d\n"));
+  EXPECT_EQ(SettingsLineOutcome::Applied, f.apply("\tHomeDir:  E:\\ulvane home  \n"));
+  EXPECT_STREQ("D:\\jdk\\bin\\", f.javaDirectory);
+  EXPECT_STREQ("D:\\jdk\\bin\\java.exe", f.javaExecutable);
+  EXPECT_STREQ("C:\\a.jar;D:\\b\\c.jar;E:\\d", f.classPath);
+  EXPECT_STREQ("E:\\ulvane home", f.homeDirectory);
+  EXPECT_EQ(SettingsLineOutcome::Applied, f.apply("JAVAEXE: F:\\other\\javaw.exe\n"));
+  EXPECT_STREQ("F:\\other\\javaw.exe", f.javaExecutable);
+}
+
+TEST(ApplySettingsLine, UnusableLinesChangeNothing) {
+  for (const char* line : {"javapath :D:\\jdk\n", "java path: D:\\jdk\n", "# javapath: D:\\jdk\n", "javapath\n",
+                           "unknown: value\n", "\n"}) {
+    Fields f;
+    EXPECT_EQ(SettingsLineOutcome::Ignored, f.apply(line)) << line;
+    EXPECT_STREQ("", f.javaDirectory) << line;
+    EXPECT_STREQ("", f.javaExecutable) << line;
+    EXPECT_STREQ("C:\\", f.homeDirectory) << line;
+  }
+}
+
+TEST(ApplySettingsLine, JavaPathGetsOneTrailingBackslash) {
+  struct Case {
+    const char* value;
+    const char* directory;
+    const char* executable;
+  } cases[] = {{"D:\\jdk\\bin", "D:\\jdk\\bin\\", "D:\\jdk\\bin\\java.exe"},
+               {"D:\\jdk\\bin\\", "D:\\jdk\\bin\\", "D:\\jdk\\bin\\java.exe"},
+               {"", "\\", "\\java.exe"}};
+  for (const Case& c : cases) {
+    Fields f;
+    EXPECT_EQ(SettingsLineOutcome::Applied, f.apply(std::string("javapath:") + c.value + "\n"));
+    EXPECT_STREQ(c.directory, f.javaDirectory) << c.value;
+    EXPECT_STREQ(c.executable, f.javaExecutable) << c.value;
+  }
+}
+
+TEST(ApplySettingsLine, JavaExeWinsInEitherOrderAndLaterLinesReplaceEarlier) {
+  Fields before;
+  before.apply("javaexe: E:\\j\\java.exe\n");
+  before.apply("javapath: D:\\jdk\n");
+  EXPECT_STREQ("E:\\j\\java.exe", before.javaExecutable);
+  EXPECT_STREQ("D:\\jdk\\", before.javaDirectory);
+
+  Fields after;
+  after.apply("javapath: D:\\jdk\n");
+  after.apply("javaexe: E:\\j\\java.exe\n");
+  EXPECT_STREQ("E:\\j\\java.exe", after.javaExecutable);
+
+  Fields twice;
+  twice.apply("javapath: D:\\first\n");
+  twice.apply("javapath: D:\\second\n");
+  twice.apply("classpath: one\n");
+  twice.apply("classpath: two\n");
+  EXPECT_STREQ("D:\\second\\", twice.javaDirectory);
+  EXPECT_STREQ("D:\\first\\java.exe", twice.javaExecutable);
+  EXPECT_STREQ("two", twice.classPath);
+
+  Fields emptied;
+  emptied.apply("javapath: D:\\jdk\n");
+  emptied.apply("javaexe:\n");
+  EXPECT_STREQ("", emptied.javaExecutable);
+}
+
+TEST(ApplySettingsLine, ValuesThatDoNotFitAreRefusedNamingTheKey) {
+  // 255 characters fit a 256-byte field; a java path needs room for its
+  // backslash and, while it derives the executable, for "java.exe".
+  struct Case {
+    std::string line;
+    bool fits;
+    const char* key;
+  } cases[] = {
+      {"javaexe:" + std::string(255, 'e'), true, nullptr},
+      {"javaexe:" + std::string(256, 'e'), false, "javaexe"},
+      {"homedir:" + std::string(255, 'h'), true, nullptr},
+      {"HomeDir:" + std::string(256, 'h'), false, "homedir"},
+      {"javapath:" + std::string(246, 'p'), true, nullptr},  // + "\" + "java.exe" = 255
+      {"javapath:" + std::string(247, 'p'), false, "javapath"},
+      {"javapath:" + std::string(246, 'p') + "\\", true, nullptr},
+      {"classpath:" + std::string(4085, 'c'), true, nullptr},
+  };
+  for (const Case& c : cases) {
+    Fields f;
+    const char* rejected = nullptr;
+    SettingsLineOutcome outcome = f.apply(c.line + "\n", &rejected);
+    EXPECT_EQ(c.fits ? SettingsLineOutcome::Applied : SettingsLineOutcome::ValueTooLong, outcome) << c.line.size();
+    if (!c.fits) {
+      EXPECT_STREQ(c.key, rejected);
+      EXPECT_STREQ("", f.javaDirectory);
+      EXPECT_STREQ("", f.javaExecutable);
+      EXPECT_STREQ("C:\\", f.homeDirectory);
+    }
+  }
+}
+
+TEST(ApplySettingsLine, JavaPathThatFitsOnlyWithoutTheDerivedExecutable) {
+  // Once "javaexe" has set the executable, the directory may use all 255.
+  Fields f;
+  f.apply("javaexe: E:\\java.exe\n");
+  EXPECT_EQ(SettingsLineOutcome::Applied, f.apply("javapath:" + std::string(254, 'p') + "\n"));
+  EXPECT_EQ(255u, std::string(f.javaDirectory).size());
+  EXPECT_EQ(SettingsLineOutcome::ValueTooLong, f.apply("javapath:" + std::string(255, 'q') + "\n"));
+  EXPECT_EQ('p', f.javaDirectory[0]);
+}
+
+}  // namespace
