@@ -43,13 +43,14 @@ class SelfRemoval : public ::testing::Test {
     ASSERT_TRUE(copyFileTo(builtFile("self_removal_helper.exe"), exe));
   }
 
-  // Runs the helper, which starts the script and lingers; true when it exited.
-  bool runHelper(DWORD lingerMs) {
-    PROCESS_INFORMATION pi = {};
-    if (!startIn("\"" + exe + "\" " + std::to_string(lingerMs), installDir, &pi)) return false;
-    bool exited = WaitForSingleObject(pi.hProcess, lingerMs + 30000) == WAIT_OBJECT_0;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+  // Starts the helper, which starts the script and lingers `lingerMs`.
+  bool startHelper(DWORD lingerMs, PROCESS_INFORMATION* pi) {
+    return startIn("\"" + exe + "\" " + std::to_string(lingerMs), installDir, pi);
+  }
+  static bool waitForExit(PROCESS_INFORMATION* pi) {
+    bool exited = WaitForSingleObject(pi->hProcess, 30000) == WAIT_OBJECT_0;
+    CloseHandle(pi->hThread);
+    CloseHandle(pi->hProcess);
     return exited;
   }
 
@@ -65,12 +66,19 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
   std::string script = tmpDir + "\\T20.bat";
 
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(startIn("\"" + exe + "\" 3000", installDir, &pi));
+  ASSERT_TRUE(startHelper(3000, &pi));
   ASSERT_TRUE(waitUntil(10000, present, script)) << script;
   std::string text;
   ASSERT_TRUE(readFile(script, &text));
-  EXPECT_NE(std::string::npos, text.find("\r\n")) << "written in text mode";
-  EXPECT_EQ(std::string::npos, text.find("\n:loop")) << "a line feed without its carriage return";
+  // Written in text mode: every line ends in CR LF.
+  size_t lineFeeds = 0, lineEnds = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    ++lineFeeds;
+    if (i > 0 && text[i - 1] == '\r') ++lineEnds;
+  }
+  EXPECT_GT(lineFeeds, 5u);
+  EXPECT_EQ(lineFeeds, lineEnds);
 
   // While the program runs, the script only loops: nothing is gone yet.
   Sleep(1500);
@@ -79,9 +87,7 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
   EXPECT_TRUE(pathExists(script));
   EXPECT_TRUE(isDirectory(installDir));
 
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  ASSERT_TRUE(waitForExit(&pi));
   EXPECT_TRUE(waitUntil(20000, absent, exe));
   EXPECT_TRUE(waitUntil(20000, absent, installDir));
   EXPECT_TRUE(waitUntil(20000, absent, script));
@@ -94,7 +100,10 @@ TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
   std::string leftover = installDir + "notes.txt";
   ASSERT_TRUE(writeFile(leftover, "kept"));
 
-  ASSERT_TRUE(runHelper(0));
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startHelper(1500, &pi));
+  EXPECT_TRUE(waitUntil(10000, present, "C:\\T20.bat"));
+  ASSERT_TRUE(waitForExit(&pi));
   EXPECT_TRUE(waitUntil(20000, absent, exe));
   EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
   EXPECT_TRUE(isDirectory(installDir));

@@ -1,0 +1,62 @@
+#include "dde_client.h"
+
+#include <cstring>
+
+DWORD ddeInstanceId = 0;
+HCONV ddeConversation = nullptr;
+
+namespace {
+
+const size_t commandCapacity = 1024;  // the command, CR, LF and the terminating zero
+const DWORD executeTimeoutMs = 5000;
+
+}  // namespace
+
+HDDEDATA CALLBACK ddeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+  // Nothing in the client depends on a notification.
+  return nullptr;
+}
+
+bool startDdeClient() {
+  return DdeInitializeA(&ddeInstanceId, ddeClientCallback, APPCMD_CLIENTONLY, 0) == DMLERR_NO_ERROR;
+}
+
+bool connectDdeServer(const char* serviceName, const char* topicName) {
+  HSZ service = DdeCreateStringHandleA(ddeInstanceId, serviceName, 0);
+  HSZ topic = DdeCreateStringHandleA(ddeInstanceId, topicName, 0);
+  // A missing handle would make DdeConnect take any service or any topic, and
+  // the command would go to whichever server answered first: no connection then.
+  ddeConversation = (service && topic) ? DdeConnect(ddeInstanceId, service, topic, nullptr) : nullptr;
+  if (service) DdeFreeStringHandle(ddeInstanceId, service);
+  if (topic) DdeFreeStringHandle(ddeInstanceId, topic);
+  return ddeConversation != nullptr;
+}
+
+bool sendDdeExecute(const char* command) {
+  char buffer[commandCapacity];
+  size_t length = std::strlen(command);
+  // A command that does not fit is not sent at all rather than cut short.
+  if (length + 3 > sizeof buffer) return false;
+  std::memcpy(buffer, command, length);
+  buffer[length] = '\r';
+  buffer[length + 1] = '\n';
+  buffer[length + 2] = '\0';
+  HDDEDATA result = DdeClientTransaction(reinterpret_cast<LPBYTE>(buffer), static_cast<DWORD>(length + 3),
+                                         ddeConversation, nullptr, CF_TEXT, XTYP_EXECUTE, executeTimeoutMs, nullptr);
+  return result != nullptr;
+}
+
+void disconnectDdeServer() {
+  if (ddeInstanceId == 0) return;
+  if (ddeConversation) DdeDisconnect(ddeConversation);
+  ddeConversation = nullptr;
+}
+
+void stopDdeClient() {
+  if (ddeInstanceId != 0) {
+    if (ddeConversation) disconnectDdeServer();
+    ddeConversation = nullptr;
+    DdeUninitialize(ddeInstanceId);
+  }
+  ddeInstanceId = 0;
+}
