@@ -2,17 +2,26 @@
 
 namespace {
 
-BOOL WINAPI keepTestAlive(DWORD) { return TRUE; }
+HANDLE eventArrived = nullptr;
+
+BOOL WINAPI keepTestAlive(DWORD) {
+  SetEvent(eventArrived);
+  return TRUE;
+}
 
 }  // namespace
 
 bool takeOwnConsole() {
   FreeConsole();
   if (!AllocConsole()) return false;
+  if (!eventArrived) eventArrived = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(eventArrived);
   return SetConsoleCtrlHandler(nullptr, FALSE) && SetConsoleCtrlHandler(keepTestAlive, TRUE);
 }
 
 bool sendCtrlC() { return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE; }
+
+bool ownHandlerReached(DWORD timeoutMs) { return eventArrived && WaitForSingleObject(eventArrived, timeoutMs) == WAIT_OBJECT_0; }
 
 ConsoleChild::~ConsoleChild() {
   if (!process_) return;

@@ -13,6 +13,8 @@
 bool takeOwnConsole();
 // Sends CTRL_C_EVENT to every process attached to this console.
 bool sendCtrlC();
+// True once a console event has reached this process's own handler.
+bool ownHandlerReached(DWORD timeoutMs);
 
 // A child process in this console (creation flags 0), its standard handles on
 // NUL. Ended by force when the test is done with it.
