@@ -27,8 +27,8 @@ const unsigned char* PeImage::at(DWORD rva, DWORD size) const {
   if (!nt) return nullptr;
   if (rva < nt->OptionalHeader.SizeOfHeaders) return inFile(rva);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  DWORD tableEnd = static_cast<DWORD>(reinterpret_cast<const unsigned char*>(section + nt->FileHeader.NumberOfSections) - bytes);
-  if (tableEnd > fileSize) return nullptr;
+  const unsigned char* tableEnd = reinterpret_cast<const unsigned char*>(section + nt->FileHeader.NumberOfSections);
+  if (static_cast<DWORD>(tableEnd - bytes) > fileSize) return nullptr;
   for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
     DWORD start = section->VirtualAddress;
     if (rva >= start && rva - start < section->SizeOfRawData) {
