@@ -1,0 +1,157 @@
+#include "installed_tree.h"
+
+#include <ddeml.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "test_support.h"
+
+using namespace ulvane_test;
+
+namespace flow_test {
+
+namespace {
+
+bool endsInCmd(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return tail == ".cmd";
+}
+
+bool createFileWithParents(const std::string& path) {
+  size_t cut = path.find_last_of('\\');
+  if (cut != std::string::npos && !makeDirectories(path.substr(0, cut))) return false;
+  return writeFile(path, "installed: " + path + "\r\n");
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+  return directory + "\\" + (!name.empty() && name[0] == '\\' ? name.substr(1) : name);
+}
+
+bool createListedTree(const std::string& directory, const UninstallDescription& description) {
+  for (const UninstallFileRecord& file : description.files) {
+    std::string path = joinPath(directory, file.name);
+    if (!createFileWithParents(path)) return false;
+    if (endsInCmd(path) && !createFileWithParents(path.substr(0, path.size() - 4) + ".bat")) return false;
+  }
+  for (const std::string& name : description.directories)
+    if (!makeDirectories(joinPath(directory, name))) return false;
+  return true;
+}
+
+bool installUninstaller(const std::string& directory, const std::string& descriptionText, std::string* executable) {
+  *executable = directory + "\\UlvaneUninstall.exe";
+  if (!copyFileTo(builtFile("UlvaneUninstall.exe"), *executable)) return false;
+  std::string work = freshDirectory("Ulvane description");
+  std::string descriptionFile = work + "\\install.txt";
+  if (!writeFile(descriptionFile, descriptionText)) return false;
+  ProcessResult appended = runProcess("\"" + builtFile("append_uninstall_data.exe") + "\" \"" + *executable + "\" \"" +
+                                      descriptionFile + "\"");
+  removeTree(work);
+  return appended.started && !appended.timedOut && appended.exitCode == 0;
+}
+
+UninstallerRun::~UninstallerRun() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 997);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+}
+
+bool UninstallerRun::start(const std::string& executable, const std::string& temporaryDirectory) {
+  // The child inherits TMP; its self-removal script goes there.
+  SetEnvironmentVariableA("TMP", temporaryDirectory.c_str());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  std::string commandLine = "\"" + executable + "\"";
+  if (!CreateProcessA(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &startup,
+                      &info))
+    return false;
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  return true;
+}
+
+bool UninstallerRun::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
+  if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  GetExitCodeProcess(process_, exitCode);
+  // The handle must not outlive the process: the script deletes its image.
+  CloseHandle(process_);
+  process_ = nullptr;
+  return true;
+}
+
+bool createProgramGroup(const char* name) {
+  DWORD instance = 0;
+  if (DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
+  HSZ progman = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
+  HCONV conversation = DdeConnect(instance, progman, progman, nullptr);
+  bool ok = false;
+  if (conversation) {
+    std::string command = std::string("[CreateGroup(\"") + name + "\")]";
+    ok = DdeClientTransaction(reinterpret_cast<BYTE*>(&command[0]), static_cast<DWORD>(command.size() + 1),
+                              conversation, nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr) != nullptr;
+    DdeDisconnect(conversation);
+  }
+  DdeFreeStringHandle(instance, progman);
+  DdeUninitialize(instance);
+  return ok && isDirectory(programGroupFolder(name));
+}
+
+std::string programGroupFolder(const char* name) {
+  char programs[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE)) return "";
+  return std::string(programs) + "\\" + name;
+}
+
+const char uninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
+
+bool createUninstallKey() {
+  const char* subkeys[] = {"", "\\A", "\\A\\A1", "\\A\\A1\\A11", "\\B"};
+  for (const char* subkey : subkeys) {
+    HKEY key = nullptr;
+    std::string path = std::string(uninstallKeyPath) + subkey;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    const char value[] = "Ulvane";
+    RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
+    RegCloseKey(key);
+  }
+  return registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str());
+}
+
+bool registryKeyExists(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool removeUninstallParentKey() {
+  const char parent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, parent);
+  return !registryKeyExists(parent);
+}
+
+size_t entryCount(const std::string& directory) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  size_t count = 0;
+  do {
+    if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) ++count;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+}  // namespace flow_test

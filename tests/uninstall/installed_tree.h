@@ -1,0 +1,57 @@
+// An installed copy of the product for the uninstaller's Wine tests and its
+// benchmark: the listed files on disk, UlvaneUninstall.exe with its data
+// appended by the writer tool, the program group and the uninstall key, and a
+// run of the real executable as a child process.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "uninstall_data_writer.h"
+
+namespace flow_test {
+
+// Directory + "\\" + name with one leading backslash of the name left out, as
+// the uninstaller forms it.
+std::string joinPath(const std::string& directory, const std::string& name);
+
+// Every listed file (with some content) and, for a ".cmd" name, its ".bat"
+// twin; every listed directory; the directories that hold them.
+bool createListedTree(const std::string& directory, const UninstallDescription& description);
+
+// Copies the built uninstaller into `directory` and appends data described by
+// `descriptionText` with the writer tool. Gives the executable's path.
+bool installUninstaller(const std::string& directory, const std::string& descriptionText, std::string* executable);
+
+// The uninstaller running as a child process, with TMP naming `temporaryDirectory`
+// so that its self-removal script lands where the test can see it.
+class UninstallerRun {
+ public:
+  UninstallerRun() = default;
+  UninstallerRun(const UninstallerRun&) = delete;
+  UninstallerRun& operator=(const UninstallerRun&) = delete;
+  ~UninstallerRun();  // ends a run that is still going
+  bool start(const std::string& executable, const std::string& temporaryDirectory);
+  bool waitForExit(DWORD timeoutMs, DWORD* exitCode);
+
+ private:
+  HANDLE process_ = nullptr;
+};
+
+// The shell's Program Manager over DDE.
+bool createProgramGroup(const char* name);
+std::string programGroupFolder(const char* name);
+
+// HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulvane with nested
+// subkeys and values.
+extern const char uninstallKeyPath[];
+bool createUninstallKey();
+bool registryKeyExists(const char* path);
+// Takes the whole ...\CurrentVersion\Uninstall key away.
+bool removeUninstallParentKey();
+
+// Names of the entries of a directory (no "." or "..").
+size_t entryCount(const std::string& directory);
+
+}  // namespace flow_test

@@ -1,0 +1,356 @@
+// UlvaneUninstall end to end under Wine: the real executable with data
+// appended by the writer tool, its boxes answered as a user would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "installed_tree.h"
+#include "test_support.h"
+
+using namespace flow_test;
+using namespace ulvane_test;
+
+namespace {
+
+const char confirmText[] = "Un-install Ulvane?";
+const char failureText[] =
+    "Could not extract un-installation data.\n"
+    "The executable may have been corrupted.\n"
+    "Please delete files and remove program group items manually.";
+const char successText[] = "Ulvane has been removed from the system.";
+
+const DWORD boxTimeout = 20000;
+
+// What a user sees of a message box, and what owns it.
+struct BoxView {
+  std::string text;
+  std::vector<std::string> buttons;  // visible ones, in window order
+  std::string ownerClass;
+  std::string ownerTitle;
+  LONG ownerStyle = 0;
+  DWORD ownerClassStyle = 0;
+  RECT ownerRect = {};
+};
+
+BoxView viewOf(HWND box) {
+  BoxView view;
+  view.text = messageBoxText(box);
+  HWND button = nullptr;
+  while ((button = FindWindowExA(box, button, "Button", nullptr))) {
+    if (!IsWindowVisible(button)) continue;
+    char label[64] = {};
+    GetWindowTextA(button, label, sizeof label);
+    view.buttons.push_back(label);
+  }
+  HWND owner = GetWindow(box, GW_OWNER);
+  if (owner) {
+    char name[128] = {};
+    GetClassNameA(owner, name, sizeof name);
+    view.ownerClass = name;
+    GetWindowTextA(owner, name, sizeof name);
+    view.ownerTitle = name;
+    view.ownerStyle = GetWindowLongA(owner, GWL_STYLE);
+    view.ownerClassStyle = GetClassLongA(owner, GCL_STYLE);
+    GetWindowRect(owner, &view.ownerRect);
+  }
+  return view;
+}
+
+// Waits for the box with this caption, checks its text, buttons and owner, and
+// presses `button`.
+void answerBox(const char* caption, const char* text, const std::vector<std::string>& buttons, const char* button) {
+  HWND box = nullptr;
+  ASSERT_TRUE(waitForWindow(caption, boxTimeout, &box)) << "no box \"" << caption << "\"";
+  // The box's buttons exist before it is shown; look once it is on screen.
+  for (DWORD start = GetTickCount(); !IsWindowVisible(box) && GetTickCount() - start < boxTimeout;) Sleep(10);
+  BoxView view = viewOf(box);
+  EXPECT_EQ(text, view.text) << caption;
+  EXPECT_EQ(buttons, view.buttons) << caption;
+  // Owned by the hidden window of the uninstaller.
+  EXPECT_EQ("BrevantiumUlvaneUnInstallerWindow", view.ownerClass) << caption;
+  EXPECT_EQ("Ulvane Installer", view.ownerTitle) << caption;
+  EXPECT_EQ(static_cast<DWORD>(CS_OWNDC | CS_HREDRAW | CS_VREDRAW), view.ownerClassStyle) << caption;
+  EXPECT_EQ(static_cast<LONG>(WS_OVERLAPPEDWINDOW), view.ownerStyle & WS_OVERLAPPEDWINDOW) << caption;
+  EXPECT_EQ(0, view.ownerStyle & WS_VISIBLE) << caption;
+  EXPECT_EQ(0, view.ownerRect.left) << caption;
+  EXPECT_EQ(0, view.ownerRect.top) << caption;
+  ASSERT_TRUE(pressButton(box, button)) << caption;
+}
+
+const std::vector<std::string> yesNo = {"&Yes", "&No"};
+const std::vector<std::string> okOnly = {"OK"};
+
+std::string fixture(const char* name) {
+  std::string text;
+  readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
+  return text;
+}
+
+// Everything that a description makes exist below the install directory:
+// files, ".bat" twins, the directories that hold files, listed directories.
+std::vector<std::string> listedPaths(const std::string& directory, const UninstallDescription& description) {
+  std::vector<std::string> paths;
+  for (const UninstallFileRecord& file : description.files) {
+    std::string path = joinPath(directory, file.name);
+    paths.push_back(path);
+    if (path.size() >= 4 && _stricmp(path.c_str() + path.size() - 4, ".cmd") == 0)
+      paths.push_back(path.substr(0, path.size() - 4) + ".bat");
+    size_t cut = file.name.find_last_of('\\');
+    if (cut != std::string::npos && cut > 0) paths.push_back(joinPath(directory, file.name.substr(0, cut)));
+  }
+  for (const std::string& name : description.directories) paths.push_back(joinPath(directory, name));
+  return paths;
+}
+
+size_t countExisting(const std::vector<std::string>& paths) {
+  size_t count = 0;
+  for (const std::string& path : paths) count += pathExists(path) ? 1 : 0;
+  return count;
+}
+
+bool waitUntil(DWORD timeoutMs, bool (*done)(const std::string&, const std::string&), const std::string& a,
+               const std::string& b) {
+  DWORD start = GetTickCount();
+  while (!done(a, b)) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+bool executableAndScriptGone(const std::string& executable, const std::string& temporary) {
+  return !pathExists(executable) && entryCount(temporary) == 0;
+}
+
+// The script's wait is bounded by its author; this is only a ceiling.
+const DWORD selfRemovalTimeout = 30000;
+
+class UninstallerFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(parseUninstallDescription(fixture("shipped_install.txt"), shipped_, nullptr));
+    ASSERT_EQ(87u, shipped_.files.size());
+    temporary_ = freshDirectory("Ulvane temp");
+    ASSERT_FALSE(temporary_.empty());
+  }
+
+  // The shipped installation in a fresh directory, with its group and key.
+  void installShipped(std::string* directory, std::string* executable) {
+    *directory = freshDirectory("Ulvane install");
+    ASSERT_FALSE(directory->empty());
+    ASSERT_TRUE(createListedTree(*directory, shipped_));
+    ASSERT_TRUE(installUninstaller(*directory, fixture("shipped_install.txt"), executable));
+    ASSERT_TRUE(createProgramGroup("Ulvane"));
+    ASSERT_TRUE(createUninstallKey());
+  }
+
+  UninstallDescription shipped_;
+  std::string temporary_;
+};
+
+TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  std::vector<std::string> paths = listedPaths(directory, shipped_);
+  // 87 files, 13 twins, 65 files in subdirectories, 6 listed directories.
+  ASSERT_EQ(87u + 13u + 65u + 6u, paths.size());
+  ASSERT_EQ(paths.size(), countExisting(paths));
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  // Everything is gone before the box comes, and the script already waits.
+  EXPECT_EQ(0u, countExisting(paths));
+  EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  EXPECT_TRUE(registryKeyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  EXPECT_TRUE(pathExists(executable));
+  EXPECT_EQ(1u, entryCount(temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(UninstallerFlow, NoRemovesNothing) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  std::vector<std::string> paths = listedPaths(directory, shipped_);
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&No"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+
+  EXPECT_EQ(paths.size(), countExisting(paths));
+  EXPECT_TRUE(pathExists(executable));
+  EXPECT_TRUE(isDirectory(programGroupFolder("Ulvane")));
+  EXPECT_TRUE(registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str()));
+  EXPECT_EQ(0u, entryCount(temporary_));
+  EXPECT_FALSE(FindWindowA(nullptr, "Finished"));
+}
+
+// The image of the executable with its data spoiled one way or another.
+struct Damage {
+  const char* what;
+  void (*spoil)(std::string& image, size_t imageSize);
+};
+
+void putWord(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+const Damage damages[] = {
+    {"no data appended at all", [](std::string& image, size_t imageSize) { image.resize(imageSize); }},
+    {"more file records counted than there are",
+     [](std::string& image, size_t) { putWord(image, image.size() - 16, 1000); }},
+    {"data offset beyond the trailer",
+     [](std::string& image, size_t) { putWord(image, image.size() - 20, static_cast<uint32_t>(image.size())); }},
+    {"last record cut short", [](std::string& image, size_t) { image.erase(image.size() - 23, 3); }},
+    {"a name of 520 bytes",
+     [](std::string& image, size_t imageSize) {
+       image.resize(imageSize);
+       std::string record(9, '\0');
+       record += std::string(4, '\0') + std::string(520, 'n');
+       putWord(record, 9, 520);
+       image += record;
+       std::string trailer(20, '\0');
+       putWord(trailer, 0, static_cast<uint32_t>(imageSize));
+       putWord(trailer, 4, 1);
+       image += trailer;
+     }},
+};
+
+TEST_F(UninstallerFlow, DamagedOrMissingDataShowsTheFailureBoxAndRemovesNothing) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  std::vector<std::string> paths = listedPaths(directory, shipped_);
+  std::string good;
+  ASSERT_TRUE(readFile(executable, &good));
+  std::string plain;
+  ASSERT_TRUE(readFile(builtFile("UlvaneUninstall.exe"), &plain));
+  ASSERT_GT(good.size(), plain.size());
+
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    std::string image = good;
+    damage.spoil(image, plain.size());
+    ASSERT_TRUE(writeFile(executable, image));
+
+    UninstallerRun run;
+    ASSERT_TRUE(run.start(executable, temporary_));
+    ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+    ASSERT_NO_FATAL_FAILURE(answerBox("Uninstall Failed", failureText, okOnly, "OK"));
+    DWORD exitCode = 99;
+    ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+
+    EXPECT_EQ(paths.size(), countExisting(paths));
+    EXPECT_TRUE(pathExists(executable));
+    EXPECT_TRUE(isDirectory(programGroupFolder("Ulvane")));
+    EXPECT_TRUE(registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str()));
+    EXPECT_EQ(0u, entryCount(temporary_));
+  }
+}
+
+// One listed name, what stands on disk for it, and whether the run removes it.
+struct Edge {
+  const char* kind;     // "file" or "dir" when listed, null when not
+  std::string listed;   // the name as listed
+  std::string onDisk;   // what the test creates and then looks at
+  bool directory;       // onDisk is a directory
+  bool removed;
+};
+
+TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
+  std::string outside = freshDirectory("Ulvane edge");
+  std::string app = outside + "\\app";
+  ASSERT_TRUE(makeDirectories(app));
+  // Full paths of exactly 259 characters are removed; one more is skipped,
+  // never cut short to a name that exists.
+  size_t stem = 259 - (app.size() + 1) - 4;
+  std::string longest(stem, 'L'), tooLong(stem + 1, 'M');
+
+  const std::vector<Edge> edges = {
+      {"file", "\\lead.txt", app + "\\lead.txt", false, true},
+      {"file", "\\lone\\only.txt", app + "\\lone\\only.txt", false, true},
+      {nullptr, "", app + "\\lone", true, true},
+      {"file", "bin\\START.CMD", app + "\\bin\\START.CMD", false, true},
+      {nullptr, "", app + "\\bin\\START.bat", false, true},
+      // A listed ".bat" has no twin; the unlisted file keeps its directory.
+      {"file", "bin\\plain.bat", app + "\\bin\\plain.bat", false, true},
+      {nullptr, "", app + "\\bin\\plain.cmd", false, false},
+      {nullptr, "", app + "\\bin", true, false},
+      // Two levels deep: only the inner directory is tried.
+      {"file", "a\\b\\deep.txt", app + "\\a\\b\\deep.txt", false, true},
+      {nullptr, "", app + "\\a\\b", true, true},
+      {nullptr, "", app + "\\a", true, false},
+      // Missing and locked files do not stop the sequence.
+      {"file", "missing.txt", "", false, true},
+      {"file", "after-missing.txt", app + "\\after-missing.txt", false, true},
+      {"file", "locked.txt", app + "\\locked.txt", false, false},
+      {"file", "after-locked.txt", app + "\\after-locked.txt", false, true},
+      // Names that reach outside the install directory are refused.
+      {"file", "..\\victim.txt", outside + "\\victim.txt", false, false},
+      {"file", "lone\\..\\..\\victim2.txt", outside + "\\victim2.txt", false, false},
+      {"file", outside + "\\victim3.txt", outside + "\\victim3.txt", false, false},
+      {"dir", "..\\empty outside", outside + "\\empty outside", true, false},
+      {"file", longest + ".txt", app + "\\" + longest + ".txt", false, true},
+      {"file", tooLong + ".txt", app + "\\" + tooLong + ".tx", false, false},
+      {"dir", "empty listed", app + "\\empty listed", true, true},
+  };
+  std::string description;
+  for (const Edge& edge : edges) {
+    if (edge.kind) description += std::string(edge.kind) + "\t" + edge.listed + "\n";
+    if (edge.onDisk.empty()) continue;
+    if (edge.directory) {
+      ASSERT_TRUE(makeDirectories(edge.onDisk)) << edge.onDisk;
+    } else {
+      size_t cut = edge.onDisk.find_last_of('\\');
+      ASSERT_TRUE(makeDirectories(edge.onDisk.substr(0, cut)));
+      ASSERT_TRUE(writeFile(edge.onDisk, "x")) << edge.onDisk;
+    }
+  }
+  ASSERT_EQ(259u, (app + "\\" + longest + ".txt").size());
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(app, description, &executable));
+  HANDLE locked = CreateFileA((app + "\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+  // No Program Manager and no uninstall key path: both steps fail silently.
+  ASSERT_TRUE(stopDdeKeeper(10000));
+  ASSERT_TRUE(removeUninstallParentKey());
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  for (const Edge& edge : edges) {
+    if (edge.onDisk.empty()) continue;
+    EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
+  }
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  CloseHandle(locked);
+
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  // The script still removes the executable and itself; the install
+  // directory stays, since it holds what the data did not list.
+  EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
+  EXPECT_TRUE(isDirectory(app));
+  EXPECT_TRUE(pathExists(app + "\\bin\\plain.cmd"));
+}
+
+}  // namespace
