@@ -1,0 +1,39 @@
+// A copy of a host program in a directory of the test's, with its settings
+// file and the stand-in server manager as its Java executable.
+#pragma once
+
+#include "test_support.h"
+
+#include <string>
+
+namespace host_test {
+
+class HostCopy {
+ public:
+  // Copies the built program `builtName` into a fresh directory named from
+  // `stem` (blanks allowed), under the name `exeName`.
+  explicit HostCopy(const std::string& stem, const char* exeName = "UlvaneWinservice.exe",
+                    const char* builtName = "UlvaneWinservice.exe");
+
+  const std::string dir;
+  const std::string exe;
+  const std::string ini;  // the settings file the program reads
+  ulvane_test::StandIn standIn;
+
+  bool writeSettings(const std::string& text) const;
+  // Settings that start the stand-in: its directory as "javapath", itself as
+  // "javaexe", a class path; `extra` lines follow.
+  bool writeStandInSettings(const std::string& extra = "") const;
+  std::string standInDirectory() const { return dir + "\\"; }
+
+  // Runs the program with these arguments (empty: none), as a console user would.
+  ulvane_test::ProcessResult run(const std::string& arguments, DWORD timeoutMs = 30000) const;
+};
+
+extern const char* const sampleClassPath;
+
+// A message as the program's text-mode standard streams write it: every
+// line feed preceded by a carriage return.
+std::string asWritten(const std::string& text);
+
+}  // namespace host_test
