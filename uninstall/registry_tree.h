@@ -6,10 +6,12 @@
 
 // Opens `path` below `root` one component at a time with KEY_ALL_ACCESS. Gives
 // the last component's key, which the caller closes, or null. Every key opened
-// on the way is closed; `root` never is.
+// on the way is closed; `root` never is. A path without any component, or of
+// 512 characters or more, opens nothing and gives null.
 HKEY openRegistryPath(HKEY root, const char* path);
 
 // Deletes `subkey` of `parent` with everything below it, depth first. True when
 // it was deleted, and when it could not be opened at all; false when the final
-// deletion failed.
+// deletion failed. A null or empty `subkey` is refused (false, nothing touched):
+// it would name the parent itself.
 bool deleteRegistryTree(HKEY parent, const char* subkey);

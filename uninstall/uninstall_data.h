@@ -26,5 +26,6 @@ bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData&
 
 // Reads the data appended to the executable at `executablePath` (opened for
 // binary reading, sharing read and write). False when the file cannot be opened
-// or its data is damaged; `data` is then left empty.
+// or its data is damaged; `data` is then left empty. Counts that the bytes
+// before the trailer cannot hold are refused before anything is read.
 bool readUninstallData(const char* executablePath, UninstallData& data);

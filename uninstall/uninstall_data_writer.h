@@ -4,7 +4,8 @@
 //   file<TAB>NAME[<TAB>FLAG[<TAB>FIRST<TAB>SECOND]]   a file record (defaults 0)
 //   group<TAB>CAPTION<TAB>TARGET                       a program-group item
 //   dir<TAB>NAME                                       a directory record
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored; lines may end in CR LF.
+// A name may be empty; no text may exceed 519 bytes or hold a zero byte.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,6 @@ struct UninstallDescription {
 bool parseUninstallDescription(const std::string& text, UninstallDescription& description, size_t* badLine);
 
 // The records followed by the trailer, for appending to a file of `imageSize`
-// bytes (the trailer's dataOffset). False when a name exceeds 519 bytes.
+// bytes (the trailer's dataOffset). False when a text exceeds 519 bytes or
+// holds a zero byte, which the reader would not give back unchanged.
 bool encodeUninstallData(const UninstallDescription& description, uint32_t imageSize, std::string& block);
