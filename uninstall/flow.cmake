@@ -3,10 +3,7 @@
 add_library(ulvane_removal_paths STATIC ${CMAKE_CURRENT_LIST_DIR}/removal_paths.cpp)
 target_include_directories(ulvane_removal_paths PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
-# The blocks it links come from their own files; until all of them exist the
-# program is left out, so the rest of the tree still builds.
-if(WIN32 AND TARGET ulvane_uninstall_data AND TARGET ulvane_program_group AND TARGET ulvane_registry_tree
-   AND TARGET ulvane_self_removal)
+if(WIN32)
   add_executable(UlvaneUninstall WIN32
     ${CMAKE_CURRENT_LIST_DIR}/uninstaller_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/uninstaller_window.cpp

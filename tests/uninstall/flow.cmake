@@ -4,7 +4,7 @@ if(NOT WIN32)
   ulvane_add_unit_test(removal_paths_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/removal_paths_test.cpp
     LIBS ulvane_removal_paths)
-elseif(TARGET UlvaneUninstall)
+else()
   ulvane_add_wine_test(uninstaller_flow_check
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstaller_flow_check.cpp ${CMAKE_CURRENT_LIST_DIR}/installed_tree.cpp
     LIBS ulvane_uninstall_data_writer shell32 shlwapi
