@@ -11,21 +11,35 @@ const int watcherCycles = 180;
 const DWORD interrogationDelayMs = 1000;
 const DWORD lingerAfterStopMs = 30000;
 
+// Set once the dispatcher has either reported RUNNING or failed to connect:
+// the final STOPPED report must not come before the RUNNING one, or the
+// Service Control Manager would be left seeing a service that runs.
+HANDLE connectionSettled = nullptr;
+const DWORD connectionSettleLimitMs = 30000;
+
 HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
 
-void startThread(LPTHREAD_START_ROUTINE routine) {
+bool startThread(LPTHREAD_START_ROUTINE routine) {
   HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
-  if (thread) CloseHandle(thread);
+  if (!thread) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+void settleConnection() {
+  if (connectionSettled) SetEvent(connectionSettled);
 }
 
 }  // namespace
 
 void runService() {
-  startThread(dispatcherThread);
+  connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
   serviceRuntime.childRunning = true;
   if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
+  if (dispatching && connectionSettled) WaitForSingleObject(connectionSettled, connectionSettleLimitMs);
   if (started) {
     reportStatus(StatusReport::Stopped);
   } else {
@@ -42,12 +56,14 @@ DWORD WINAPI dispatcherThread(LPVOID) {
   // Returns at once outside the Service Control Manager; under it, only after
   // the STOPPED report. The control handler runs on this thread meanwhile.
   StartServiceCtrlDispatcherA(table);
+  settleConnection();
   return 0;
 }
 
 void WINAPI serviceMain(DWORD, LPSTR*) {
   setStatusHandle(RegisterServiceCtrlHandlerA(hostContext.serviceName(), serviceControlHandler));
   reportStatus(StatusReport::Running);
+  settleConnection();
 }
 
 void WINAPI serviceControlHandler(DWORD control) {

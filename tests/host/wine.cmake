@@ -10,3 +10,14 @@ function(ulvane_add_host_wine_test name)
 endfunction()
 
 ulvane_add_host_wine_test(host_settings_test SOURCES settings_wine_test.cpp)
+ulvane_add_host_wine_test(host_child_test SOURCES child_wine_test.cpp)
+ulvane_add_host_wine_test(host_console_slow_test SOURCES console_slow_wine_test.cpp TIMEOUT 300)
+ulvane_add_host_wine_test(host_service_test SOURCES service_wine_test.cpp TIMEOUT 300)
+ulvane_add_host_wine_test(host_registration_test SOURCES registration_wine_test.cpp)
+
+# The host with its reports logged and controls fed from a file, for the
+# controls Wine's Service Control Manager does not pass on.
+add_executable(host_control_probe host_control_probe.cpp)
+target_link_libraries(host_control_probe PRIVATE ulvane_host_runtime)
+ulvane_add_host_wine_test(host_control_handler_test SOURCES control_handler_wine_test.cpp TIMEOUT 300)
+add_dependencies(host_control_handler_test host_control_probe)

@@ -1,0 +1,159 @@
+// The service run under this prefix's Service Control Manager: the real
+// program, registered by its own "-install", with the stand-in as its Java
+// process. The slow case (a forced end after three minutes) runs in parallel
+// with the rest, each case in its own prefix. Controls that this Service
+// Control Manager does not pass on (SHUTDOWN, and any control while a stop is
+// pending) are driven through the real handler by host_control_probe.
+#include "host_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ulvane_test;
+using namespace host_test;
+
+namespace {
+
+const char* const serviceName = "UlvaneServerManager";
+
+class ServiceRun : public ::testing::Test {
+ protected:
+  HostCopy host{"Ulvane service run"};
+
+  // Registers the host with "-install" and starts it; waits for the Java
+  // process to have started.
+  void startWith(const std::string& behaviour, const std::string& extraSettings = "") {
+    ASSERT_TRUE(host.writeStandInSettings(extraSettings));
+    ASSERT_TRUE(host.standIn.setBehaviour(behaviour));
+    ProcessResult install = host.run("-install");
+    ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+    ASSERT_TRUE(startService(serviceName));
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
+    EXPECT_EQ(0u, status.dwCheckPoint);
+    EXPECT_EQ(5u, status.dwControlsAccepted);
+    EXPECT_EQ(SERVICE_WIN32_OWN_PROCESS, status.dwServiceType);
+    ASSERT_TRUE(queryService(serviceName, &status, &hostProcessId));
+  }
+
+  // Opens the stand-in's process, so its exit code can be read once it ends.
+  HANDLE openJavaProcess() {
+    std::string pid;
+    EXPECT_TRUE(host.standIn.waitFor("started", 20000));
+    EXPECT_TRUE(host.standIn.waitFor("pid=", 1000, &pid));
+    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
+  }
+
+  SERVICE_STATUS control(DWORD code, DWORD* elapsedMs = nullptr) {
+    SERVICE_STATUS status = {};
+    DWORD error = 0, start = GetTickCount();
+    EXPECT_TRUE(controlService(serviceName, code, &status, &error)) << "control " << code << " error " << error;
+    if (elapsedMs) *elapsedMs = GetTickCount() - start;
+    return status;
+  }
+
+  DWORD checkPoint() {
+    SERVICE_STATUS status = {};
+    EXPECT_TRUE(queryService(serviceName, &status));
+    return status.dwCheckPoint;
+  }
+
+  void expectStoppedCleanly(DWORD timeoutMs) {
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, timeoutMs, &status));
+    EXPECT_EQ(0u, status.dwCheckPoint);
+    EXPECT_EQ(0u, status.dwWin32ExitCode);
+    EXPECT_EQ(0u, status.dwServiceSpecificExitCode);
+  }
+
+  DWORD hostProcessId = 0;
+};
+
+TEST_F(ServiceRun, AStopThatTheJavaProcessObeys) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\n"));
+  HANDLE java = openJavaProcess();
+  ASSERT_TRUE(java);
+  // The host's directory has blanks and comes first in the library path.
+  std::string line = host.standIn.value("cmdline");
+  EXPECT_EQ(0u, line.find("java -Djava.library.path=\"" + host.dir + ";"));
+  EXPECT_EQ(line.size() - 15, line.find(" -read -service"));
+
+  DWORD elapsed = 0;
+  SERVICE_STATUS status = control(SERVICE_CONTROL_INTERROGATE, &elapsed);
+  EXPECT_EQ(SERVICE_RUNNING, status.dwCurrentState);
+  EXPECT_LT(elapsed, 900u) << "an interrogation while running is answered at once";
+
+  status = control(SERVICE_CONTROL_STOP);
+  EXPECT_EQ(SERVICE_STOP_PENDING, status.dwCurrentState);
+  EXPECT_EQ(1u, status.dwCheckPoint);
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+
+  // The Service Control Manager passes no control on while a stop is
+  // pending; the watcher's checkpoints reach it.
+  Sleep(1500);
+  EXPECT_TRUE(queryService(serviceName, &status));
+  EXPECT_EQ(SERVICE_STOP_PENDING, status.dwCurrentState);
+  EXPECT_GE(status.dwCheckPoint, 2u);
+
+  ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(20000));
+  DWORD stoppedAt = GetTickCount();
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 1000));
+  EXPECT_EQ("x", host.standIn.stdinBytes());
+  CloseHandle(java);
+
+  DWORD exitCode = 0;
+  ASSERT_TRUE(waitForProcessExit(hostProcessId, 45000, &exitCode));
+  EXPECT_EQ(1u, exitCode);
+  EXPECT_GE(GetTickCount() - stoppedAt, 28000u) << "the host lingers 30 seconds after STOPPED";
+}
+
+TEST_F(ServiceRun, AJavaProcessThatIgnoresTheStopByteIsEndedByForce) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
+  HANDLE java = openJavaProcess();
+  ASSERT_TRUE(java);
+  DWORD stopAt = GetTickCount();
+  SERVICE_STATUS status = control(SERVICE_CONTROL_STOP);
+  EXPECT_EQ(SERVICE_STOP_PENDING, status.dwCurrentState);
+  EXPECT_EQ(1u, status.dwCheckPoint);
+
+  // The checkpoint rises about once a second.
+  Sleep(2000);
+  DWORD first = checkPoint();
+  Sleep(10000);
+  DWORD rise = checkPoint() - first;
+  EXPECT_GE(rise, 8u);
+  EXPECT_LE(rise, 12u);
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOP_PENDING, 0));
+
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 200000));
+  DWORD endedAfter = GetTickCount() - stopAt;
+  EXPECT_GE(endedAfter, 178000u);
+  DWORD javaExit = 99;
+  GetExitCodeProcess(java, &javaExit);
+  EXPECT_EQ(0u, javaExit);
+  CloseHandle(java);
+  EXPECT_EQ("x", host.standIn.stdinBytes());
+  EXPECT_EQ("", host.standIn.value("exit")) << "ended by force, not by itself";
+  ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(10000));
+}
+
+TEST_F(ServiceRun, AJavaProcessThatCannotStartIsAFailedService) {
+  ASSERT_TRUE(host.writeSettings("javapath: " + host.dir + "\njavaexe: " + host.dir +
+                                 "\\missing.exe\nclasspath: C:\\a.jar\n"));
+  ProcessResult install = host.run("-install");
+  ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+  ASSERT_TRUE(startService(serviceName));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), status.dwWin32ExitCode);
+  EXPECT_EQ(0u, status.dwCheckPoint);
+}
+
+TEST_F(ServiceRun, AJavaProcessThatEndsByItselfStopsTheService) {
+  ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=2000\n"));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(20000));
+  EXPECT_EQ("", host.standIn.stdinBytes());
+}
+
+}  // namespace
