@@ -2,6 +2,8 @@
 // step; a step that fails is skipped silently.
 #include <windows.h>
 
+#include <string>
+
 #include "program_group.h"
 #include "registry_tree.h"
 #include "removal_paths.h"

@@ -200,23 +200,28 @@ TEST_F(UninstallerFlow, NoRemovesNothing) {
   EXPECT_FALSE(FindWindowA(nullptr, "Finished"));
 }
 
-// The image of the executable with its data spoiled one way or another.
+// The image of the executable with its data spoiled one way or another, or
+// held open by the test so that the uninstaller cannot read it.
 struct Damage {
   const char* what;
   void (*spoil)(std::string& image, size_t imageSize);
+  bool heldOpen;
 };
 
 void putWord(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+void leaveAsItIs(std::string&, size_t) {}
+
 const Damage damages[] = {
-    {"no data appended at all", [](std::string& image, size_t imageSize) { image.resize(imageSize); }},
+    {"executable that cannot be opened", leaveAsItIs, true},
     {"more file records counted than there are",
-     [](std::string& image, size_t) { putWord(image, image.size() - 16, 1000); }},
+     [](std::string& image, size_t) { putWord(image, image.size() - 16, 1000); }, false},
     {"data offset beyond the trailer",
-     [](std::string& image, size_t) { putWord(image, image.size() - 20, static_cast<uint32_t>(image.size())); }},
-    {"last record cut short", [](std::string& image, size_t) { image.erase(image.size() - 23, 3); }},
+     [](std::string& image, size_t) { putWord(image, image.size() - 20, static_cast<uint32_t>(image.size())); },
+     false},
+    {"last record cut short", [](std::string& image, size_t) { image.erase(image.size() - 23, 3); }, false},
     {"a name of 520 bytes",
      [](std::string& image, size_t imageSize) {
        image.resize(imageSize);
@@ -228,7 +233,8 @@ const Damage damages[] = {
        putWord(trailer, 0, static_cast<uint32_t>(imageSize));
        putWord(trailer, 4, 1);
        image += trailer;
-     }},
+     },
+     false},
 };
 
 TEST_F(UninstallerFlow, DamagedOrMissingDataShowsTheFailureBoxAndRemovesNothing) {
@@ -249,8 +255,16 @@ TEST_F(UninstallerFlow, DamagedOrMissingDataShowsTheFailureBoxAndRemovesNothing)
 
     UninstallerRun run;
     ASSERT_TRUE(run.start(executable, temporary_));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (damage.heldOpen) {
+      HWND box = nullptr;
+      ASSERT_TRUE(waitForWindow("Confirm Uninstallation", boxTimeout, &box));
+      held = CreateFileA(executable.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
     ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
     ASSERT_NO_FATAL_FAILURE(answerBox("Uninstall Failed", failureText, okOnly, "OK"));
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     DWORD exitCode = 99;
     ASSERT_TRUE(run.waitForExit(10000, &exitCode));
     EXPECT_EQ(0u, exitCode);
