@@ -3,6 +3,8 @@
 // that refuse any read reaching into the trailer.
 #include "uninstall_data.h"
 
+#include "executable_image.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -79,6 +81,21 @@ class FileSource : public RecordSource {
   FILE* file_;
 };
 
+// The file's bytes before the trailer, for its executable headers.
+class FileImageBytes : public ImageBytes {
+ public:
+  FileImageBytes(FILE* file, uint64_t length) : file_(file), length_(length) {}
+  bool readAt(uint64_t offset, void* into, size_t count) override {
+    if (offset > length_ || count > length_ - offset) return false;
+    // offset < length, which came from ftell, so it fits a long.
+    return fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && fread(into, 1, count, file_) == count;
+  }
+
+ private:
+  FILE* file_;
+  uint64_t length_;
+};
+
 bool readWord(RecordSource& source, uint32_t& value) {
   unsigned char bytes[4];
   if (!source.read(bytes, sizeof bytes)) return false;
@@ -124,8 +141,24 @@ bool decodeRecords(RecordSource& source, const UninstallTrailer& t, UninstallDat
   return true;
 }
 
-bool blockFits(const UninstallTrailer& t, uint64_t recordsEnd) {
-  return t.dataOffset <= recordsEnd && countsFit(t, recordsEnd - t.dataOffset);
+// The records begin at or after the end of the executable image: in the
+// shipped file dataOffset is exactly that end. A stripped executable to which
+// nothing was appended ends in the zero padding of its last section, which
+// reads as a trailer of an empty block at offset 0; this is what refuses it.
+// `image` holds the bytes before the trailer, all of which the image may
+// claim; a file that is no PE image is read on its trailer alone.
+bool blockFits(const UninstallTrailer& t, uint64_t recordsEnd, ImageBytes& image) {
+  if (t.dataOffset > recordsEnd || !countsFit(t, recordsEnd - t.dataOffset)) return false;
+  uint64_t imageEnd = 0;
+  switch (findImageEnd(image, imageEnd)) {
+    case ImageEnd::notAnImage:
+      return true;
+    case ImageEnd::found:
+      return imageEnd <= t.dataOffset;
+    case ImageEnd::damaged:
+      break;
+  }
+  return false;
 }
 
 // Decodes into a fresh result so that a damaged block leaves `data` empty; no
@@ -149,7 +182,8 @@ bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData&
   if (!bytes || size < kTrailerSize) return false;
   uint64_t recordsEnd = size - kTrailerSize;
   UninstallTrailer t = trailerFrom(bytes + recordsEnd);
-  if (!blockFits(t, recordsEnd)) return false;
+  MemoryImageBytes image(bytes, recordsEnd);
+  if (!blockFits(t, recordsEnd, image)) return false;
   MemorySource source(bytes, t.dataOffset, recordsEnd);
   return decodeBlock(source, t, data);
 }
@@ -170,8 +204,9 @@ bool readUninstallData(const char* executablePath, UninstallData& data) {
       fread(trailer, 1, kTrailerSize, file) == kTrailerSize) {
     uint64_t recordsEnd = static_cast<uint64_t>(size) - kTrailerSize;
     UninstallTrailer t = trailerFrom(trailer);
+    FileImageBytes image(file, recordsEnd);
     // dataOffset <= recordsEnd < size, so it fits a long.
-    if (blockFits(t, recordsEnd) && fseek(file, static_cast<long>(t.dataOffset), SEEK_SET) == 0) {
+    if (blockFits(t, recordsEnd, image) && fseek(file, static_cast<long>(t.dataOffset), SEEK_SET) == 0) {
       FileSource source(file, t.dataOffset, recordsEnd);
       ok = decodeBlock(source, t, data);
     }

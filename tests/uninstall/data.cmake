@@ -5,6 +5,7 @@ if(NOT WIN32)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstall_data_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/shipped_fixture_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/append_tool_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/executable_image_test.cpp
     LIBS ulvane_uninstall_data ulvane_uninstall_data_writer)
   target_compile_definitions(uninstall_data_test PRIVATE
     ULVANE_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"

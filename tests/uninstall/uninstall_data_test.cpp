@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "synthetic_pe.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
 
@@ -188,6 +189,53 @@ TEST(UninstallDataFile, ReadsTheFileAndRefusesAMissingOrDamagedOne) {
   data = junk();
   EXPECT_FALSE(readUninstallData(path.c_str(), data));
   EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+}
+
+TEST(UninstallDataImage, RecordsMustBeginAtOrAfterTheEndOfAPeImage) {
+  // Headers, then one section whose bytes end the image at 0x300.
+  synthetic_pe::Headers h;
+  h.sections = {{0x200, 0x100}};
+  const uint32_t imageEnd = 0x300;
+  const std::string image = synthetic_pe::image(h, imageEnd);
+  Bytes records;
+  records.fileRecord("a.txt").counted("dir");
+  synthetic_pe::Headers claimsMore = h;
+  claimsMore.sections = {{0x200, 0x10000}};
+  synthetic_pe::Headers bent = h;
+  bent.sectionCountOverride = 0xFFFF;  // a section table far past the file
+  struct Case {
+    const char* what;
+    std::string file;
+    bool accepted;
+  } cases[] = {
+      {"records right after the image", Bytes().raw(image).raw(records.b).trailer(imageEnd, 1, 0, 0, 1).b, true},
+      {"records after bytes the image does not claim",
+       Bytes().raw(image).raw("sig").raw(records.b).trailer(imageEnd + 3, 1, 0, 0, 1).b, true},
+      {"an empty block right after the image", Bytes().raw(image).trailer(imageEnd, 0, 0, 0, 0).b, true},
+      // A stripped image ends in the zero padding of its last section.
+      {"the image as built, nothing appended", image, false},
+      {"an empty block that begins inside the image", Bytes().raw(image).trailer(imageEnd - 1, 0, 0, 0, 0).b, false},
+      {"records that begin inside the image",
+       Bytes().raw(image.substr(0, imageEnd - 4)).raw(records.b).trailer(imageEnd - 4, 1, 0, 0, 1).b, false},
+      {"headers claiming more than the file",
+       Bytes().raw(synthetic_pe::image(claimsMore, imageEnd)).raw(records.b).trailer(imageEnd, 1, 0, 0, 1).b, false},
+      {"headers that do not fit the file",
+       Bytes().raw(synthetic_pe::image(bent, imageEnd)).raw(records.b).trailer(imageEnd, 1, 0, 0, 1).b, false},
+  };
+  const std::string path = ::testing::TempDir() + "uninstall_data_image_test.bin";
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << c.file;
+    }
+    UninstallData decoded = junk(), read = junk();
+    EXPECT_EQ(c.accepted, decode(c.file, decoded)) << c.what;
+    EXPECT_EQ(c.accepted, readUninstallData(path.c_str(), read)) << c.what;
+    EXPECT_EQ(decoded.fileNames, read.fileNames) << c.what;
+    EXPECT_EQ(decoded.directoryNames, read.directoryNames) << c.what;
+    if (!c.accepted) EXPECT_TRUE(decoded.fileNames.empty() && decoded.directoryNames.empty()) << c.what;
+  }
+  std::remove(path.c_str());
 }
 
 TEST(UninstallDescriptionParse, RecordsCommentsBlankLinesAndLineEnds) {
