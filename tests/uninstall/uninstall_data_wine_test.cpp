@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "executable_image.h"
 #include "test_support.h"
 #include "uninstall_data.h"
 
@@ -103,6 +104,20 @@ TEST(UninstallDataOnWindows, MissingPlainAndShortFilesAreRefused) {
     data.fileNames = {"left over"};
     EXPECT_FALSE(readUninstallData((dir + name).c_str(), data)) << name;
     EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty()) << name;
+  }
+}
+
+// The deliverables ship stripped: nothing follows the last section, so the
+// image ends exactly at the end of the file, where the tool puts dataOffset.
+TEST(UninstallDataOnWindows, ABuiltExecutableEndsWhereItsImageEnds) {
+  for (const char* name : {"UlvaneUninstall.exe", "stand_in_server.exe"}) {
+    std::string image;
+    ASSERT_TRUE(readFile(builtFile(name), &image)) << name;
+    ASSERT_EQ(std::string(20, '\0'), image.substr(image.size() - 20)) << name << " does not end in zero padding";
+    MemoryImageBytes bytes(reinterpret_cast<const unsigned char*>(image.data()), image.size());
+    uint64_t end = 0;
+    EXPECT_EQ(ImageEnd::found, findImageEnd(bytes, end)) << name;
+    EXPECT_EQ(image.size(), end) << name;
   }
 }
 

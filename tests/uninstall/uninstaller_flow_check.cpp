@@ -215,6 +215,9 @@ void putWord(std::string& bytes, size_t at, uint32_t value) {
 void leaveAsItIs(std::string&, size_t) {}
 
 const Damage damages[] = {
+    // The stripped build ends in zero padding, which would read as a trailer
+    // of an empty block if the image's own end were not checked.
+    {"no data appended at all", [](std::string& image, size_t imageSize) { image.resize(imageSize); }, false},
     {"executable that cannot be opened", leaveAsItIs, true},
     {"more file records counted than there are",
      [](std::string& image, size_t) { putWord(image, image.size() - 16, 1000); }, false},
