@@ -30,7 +30,7 @@ Headers twoSections() {
 
 }  // namespace
 
-TEST(ExecutableImageEnd, WellFormedHeadersGiveTheEndOfTheLastSectionOnDisk) {
+TEST(UninstallDataImageEnd, WellFormedHeadersGiveTheEndOfTheLastSectionOnDisk) {
   Headers unordered = twoSections();
   unordered.sections = {{0x600, 0x200}, {0x200, 0x400}};
   Headers bss = twoSections();
@@ -66,7 +66,7 @@ TEST(ExecutableImageEnd, WellFormedHeadersGiveTheEndOfTheLastSectionOnDisk) {
   }
 }
 
-TEST(ExecutableImageEnd, FilesWithoutAPeHeaderAreNoImage) {
+TEST(UninstallDataImageEnd, FilesWithoutAPeHeaderAreNoImage) {
   std::string goodHeaders = headerBytes(twoSections());
   auto bent = [&](size_t at, uint32_t value, int width) {
     std::string b = goodHeaders;
@@ -96,7 +96,7 @@ TEST(ExecutableImageEnd, FilesWithoutAPeHeaderAreNoImage) {
   }
 }
 
-TEST(ExecutableImageEnd, APeSignatureWithHeadersThatDoNotFitIsDamaged) {
+TEST(UninstallDataImageEnd, APeSignatureWithHeadersThatDoNotFitIsDamaged) {
   Headers h = twoSections();
   std::string good = headerBytes(h);
   const size_t coff = 0x44, optional = coff + 20, table = optional + 0xE0;
