@@ -3,6 +3,7 @@
 #include "child_environment.h"
 #include "module_path.h"
 #include "server_manager_definition.h"
+#include "settings_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,38 +38,38 @@ void settingsFilePath(char (&path)[MAX_PATH + 4]) {
   strcpy(dot ? dot : path + strlen(path), ".ini");
 }
 
-}  // namespace
-
-bool HostContext::applySettingsLine(char* line) {
-  const char* rejectedKey = nullptr;
-  if (::applySettingsLine(line, settingsFields(), &rejectedKey) != SettingsLineOutcome::ValueTooLong) return true;
-  fprintf(stderr, "Value of %s in %s is too long\n", rejectedKey, settingsPath);
-  return false;
+// The C library's text-mode reading: CR LF reads as LF, 0x1A ends the file.
+bool readSettingsPiece(char* buffer, int capacity, void* file) {
+  return fgets(buffer, capacity, static_cast<FILE*>(file)) != nullptr;
 }
+
+}  // namespace
 
 bool HostContext::loadSettings() {
   char path[MAX_PATH + 4];
   settingsFilePath(path);
-  FILE* file = fopen(path, "r");  // text mode: CR LF reads as LF, 0x1A ends the file
+  FILE* file = fopen(path, "r");
   if (!file) {
     fprintf(stderr, "Unable to open file %s\n", path);
     return false;
   }
   strcpy(settingsPath, path);
 
-  char line[4096];
-  bool fits = true;
-  while (fits && fgets(line, sizeof line, file)) fits = applySettingsLine(line);
+  const char* rejectedKey = nullptr;
+  SettingsFileOutcome outcome = applySettingsFile(readSettingsPiece, file, settingsFields(), &rejectedKey);
   fclose(file);
-  if (!fits) return false;
-
-  if (javaDirectory[0] == '\0') {
-    fprintf(stderr, "javapath not specified in initialiation file\n");
-    return false;
-  }
-  if (classPath[0] == '\0') {
-    fprintf(stderr, "classpath not specified in initialiation file\n");
-    return false;
+  switch (outcome) {
+    case SettingsFileOutcome::Loaded:
+      break;
+    case SettingsFileOutcome::ValueTooLong:
+      fprintf(stderr, "Value of %s in %s is too long\n", rejectedKey, settingsPath);
+      return false;
+    case SettingsFileOutcome::NoJavaPath:
+      fprintf(stderr, "javapath not specified in initialiation file\n");
+      return false;
+    case SettingsFileOutcome::NoClassPath:
+      fprintf(stderr, "classpath not specified in initialiation file\n");
+      return false;
   }
   buildChildEnvironment();
   if (!environmentBlock) {

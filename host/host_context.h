@@ -17,9 +17,6 @@ class HostContext {
   // block; false (its message written to standard error) when the file cannot
   // be opened, a required key is missing or a value does not fit its field.
   bool loadSettings();
-  // Applies one settings line (changed in place); false, with a message naming
-  // the key, when its value does not fit.
-  bool applySettingsLine(char* line);
   void buildChildEnvironment();
 
   // Validates the definition, prepares its command line, creates the standard

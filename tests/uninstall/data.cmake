@@ -15,7 +15,8 @@ if(NOT WIN32)
   ulvane_add_fuzzer(uninstall_data_fuzzer
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/uninstall_data_fuzzer.cpp
     LIBS ulvane_uninstall_data
-    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/uninstall_data_corpus)
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/uninstall_data_corpus
+    REGRESSIONS ${CMAKE_CURRENT_LIST_DIR}/fuzz/regressions/uninstall_data)
 else()
   ulvane_add_wine_test(uninstall_data_wine_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstall_data_wine_test.cpp

@@ -7,7 +7,8 @@ if(NOT WIN32)
   ulvane_add_fuzzer(registry_path_fuzzer
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/registry_path_fuzzer.cpp
     LIBS ulvane_registry_path
-    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/registry_path_corpus)
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/registry_path_corpus
+    REGRESSIONS ${CMAKE_CURRENT_LIST_DIR}/fuzz/regressions/registry_path)
 else()
   ulvane_add_wine_test(registry_tree_wine_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_tree_wine_test.cpp
