@@ -82,6 +82,10 @@ int main() {
   follow(SERVICE_RUNNING, 10000);
   std::string started;
   if (standIn.waitFor("cmdline=", 10000, &started)) printf("  server manager started: %s\n", started.c_str());
+  std::string native;
+  if (standIn.waitFor("native=", 10000, &native))
+    printf("  it loaded UlvaneServiceConsoleHandler.dll from its library path; the native method gave %s\n",
+           native.c_str());
 
   printf("\n> ControlService INTERROGATE\n");
   SERVICE_STATUS status = {};
