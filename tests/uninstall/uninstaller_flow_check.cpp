@@ -221,6 +221,8 @@ const Damage damages[] = {
     {"executable that cannot be opened", leaveAsItIs, true},
     {"more file records counted than there are",
      [](std::string& image, size_t) { putWord(image, image.size() - 16, 1000); }, false},
+    {"2^32-1 file records counted",
+     [](std::string& image, size_t) { putWord(image, image.size() - 16, 0xFFFFFFFF); }, false},
     {"data offset beyond the trailer",
      [](std::string& image, size_t) { putWord(image, image.size() - 20, static_cast<uint32_t>(image.size())); },
      false},
