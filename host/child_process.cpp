@@ -1,5 +1,6 @@
 // Starting and stopping the Java process through the server definition.
 #include "host_context.h"
+#include "java_process_job.h"
 #include "server_definition.h"
 #include "system_error_text.h"
 
@@ -28,8 +29,9 @@ bool HostContext::startServer() {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(javaExecutable, definition->commandLine, nullptr, nullptr, TRUE, 0, environmentBlock,
-                      homeDirectory, &startup, &process)) {
+  // Suspended until it is in its job, so that nothing it starts escapes it.
+  if (!CreateProcessA(javaExecutable, definition->commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      environmentBlock, homeDirectory, &startup, &process)) {
     startFailureCode = GetLastError();
     fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
             systemErrorText(startFailureCode, text, sizeof text));
@@ -37,6 +39,7 @@ bool HostContext::startServer() {
     CloseHandle(writeEnd);
     return false;
   }
+  runInJob(process.hProcess, process.hThread);
   definition->processHandle = process.hProcess;
   definition->stdinWriteHandle = writeEnd;
   return true;

@@ -3,6 +3,7 @@
 #include "console_runs.h"
 #include "host_arguments.h"
 #include "host_context.h"
+#include "service_log.h"
 #include "service_registration.h"
 #include "service_runner.h"
 #include "service_runtime_state.h"
@@ -10,8 +11,11 @@
 #include <cstdio>
 
 int runHost(int argc, char** argv) {
+  HostRun run = chooseHostRun(argc, argv);
+  // Before the settings, whose messages must reach the log too.
+  if (run == HostRun::Service) openServiceLogWhenStandardErrorIsMissing();
   if (!hostContext.loadSettings()) return 0;
-  switch (chooseHostRun(argc, argv)) {
+  switch (run) {
     case HostRun::Service:
       runService();
       break;

@@ -1,7 +1,9 @@
 #include "service_runner.h"
 
 #include "host_context.h"
+#include "java_process_job.h"
 #include "server_definition.h"
+#include "service_log.h"
 #include "service_runtime_state.h"
 
 namespace {
@@ -40,14 +42,16 @@ void runService() {
   if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
   if (dispatching && connectionSettled) WaitForSingleObject(connectionSettled, connectionSettleLimitMs);
-  if (started) {
-    reportStatus(StatusReport::Stopped);
-  } else {
+  DWORD win32ExitCode = 0, serviceSpecificExitCode = 0;
+  if (!started) {
     // A Java process that could not be started is a failed service, not a
     // clean stop: the SCM logs it and its recovery actions apply.
     DWORD code = hostContext.startFailureCode;
-    reportStatus(StatusReport::Stopped, code ? code : ERROR_SERVICE_SPECIFIC_ERROR, code ? 0 : 1);
+    win32ExitCode = code ? code : ERROR_SERVICE_SPECIFIC_ERROR;
+    serviceSpecificExitCode = code ? 0 : 1;
   }
+  reportStatus(StatusReport::Stopped, win32ExitCode, serviceSpecificExitCode);
+  noteStoppedReport(win32ExitCode, serviceSpecificExitCode);
   Sleep(lingerAfterStopMs);
 }
 
@@ -90,8 +94,6 @@ DWORD WINAPI stopWatcher(LPVOID) {
     Sleep(watcherCycleMs);
     reportStatus(StatusReport::WatcherCycle);
   }
-  if (serviceRuntime.childRunning) {
-    if (HANDLE process = javaProcess()) TerminateProcess(process, 0);
-  }
+  if (serviceRuntime.childRunning) endJavaProcessByForce();
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "service_runtime_state.h"
 
-#include "host_context.h"
-#include "server_definition.h"
+#include "java_process_job.h"
 
 ServiceRuntimeState serviceRuntime;
 
@@ -27,11 +26,6 @@ class Hold {
   Hold(const Hold&) = delete;
   Hold& operator=(const Hold&) = delete;
 };
-
-void endJavaProcessByForce() {
-  if (hostContext.definition && hostContext.definition->processHandle)
-    TerminateProcess(hostContext.definition->processHandle, 0);
-}
 
 }  // namespace
 

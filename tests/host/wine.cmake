@@ -24,3 +24,8 @@ add_dependencies(host_control_handler_test host_control_probe)
 ulvane_add_host_wine_test(host_server_definition_test SOURCES server_definition_wine_test.cpp)
 target_link_libraries(host_server_definition_test PRIVATE ulvane_host_runtime wsock32)
 ulvane_add_host_wine_test(host_bad_settings_test SOURCES bad_settings_wine_test.cpp)
+
+# The service run's log, and the job whose forced end leaves no process behind.
+ulvane_add_host_wine_test(host_service_log_test SOURCES service_log_wine_test.cpp)
+ulvane_add_host_wine_test(host_forced_end_test SOURCES forced_end_wine_test.cpp TIMEOUT 300)
+add_dependencies(host_forced_end_test host_control_probe)

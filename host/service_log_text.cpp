@@ -1,0 +1,61 @@
+#include "service_log_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool fail(char* buffer, size_t size) {
+  if (size) buffer[0] = '\0';
+  return false;
+}
+
+// Copies `length` bytes of `head` and then `tail` (with its terminator) into
+// `buffer` when the whole fits.
+bool join(const char* head, size_t length, const char* tail, char* buffer, size_t size) {
+  size_t tailLength = strlen(tail);
+  if (length + tailLength + 1 > size) return fail(buffer, size);
+  memmove(buffer, head, length);
+  memcpy(buffer + length, tail, tailLength + 1);
+  return true;
+}
+
+bool formatted(int written, char* buffer, size_t size) {
+  if (written < 0 || static_cast<size_t>(written) >= size) return fail(buffer, size);
+  return true;
+}
+
+}  // namespace
+
+bool serviceLogPath(const char* modulePath, char* buffer, size_t size) {
+  // Only a dot in the file name counts, never one in a directory name.
+  const char* name = strrchr(modulePath, '\\');
+  const char* dot = strrchr(name ? name : modulePath, '.');
+  size_t stem = dot ? static_cast<size_t>(dot - modulePath) : strlen(modulePath);
+  return join(modulePath, stem, ".log", buffer, size);
+}
+
+bool rotatedLogPath(const char* logPath, char* buffer, size_t size) {
+  return join(logPath, strlen(logPath), ".1", buffer, size);
+}
+
+bool logNeedsRotation(uint64_t logSize) { return logSize > serviceLogLimitBytes; }
+
+bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
+  if (!size) return false;
+  return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu)\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second, processId),
+                   buffer, size);
+}
+
+bool formatStoppedLine(const LogTime& t, unsigned long processId, uint32_t win32ExitCode,
+                       uint32_t serviceSpecificExitCode, char* buffer, size_t size) {
+  if (!size) return false;
+  return formatted(snprintf(buffer, size,
+                            "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: reported STOPPED (process %lu, exit code "
+                            "%lu, service-specific exit code %lu)\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second, processId,
+                            static_cast<unsigned long>(win32ExitCode),
+                            static_cast<unsigned long>(serviceSpecificExitCode)),
+                   buffer, size);
+}

@@ -1,0 +1,36 @@
+// The service run's log file: its name beside the executable, the lines that
+// mark a run's start and its STOPPED report, and when an old log is moved
+// aside. No system calls, so it is tested natively.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A log larger than this at the start of a run becomes "<log>.1" (the one old
+// copy kept), so the log cannot grow without bound.
+const uint64_t serviceLogLimitBytes = 10u * 1024u * 1024u;
+
+// The executable's path with its file-name extension replaced by ".log" (a name
+// without one gets ".log" appended), as the settings file gets ".ini". False,
+// with `buffer` empty, when the result does not fit `size`.
+bool serviceLogPath(const char* modulePath, char* buffer, size_t size);
+
+// Where the old log goes: `logPath` with ".1" appended. False, with `buffer`
+// empty, when that does not fit.
+bool rotatedLogPath(const char* logPath, char* buffer, size_t size);
+
+bool logNeedsRotation(uint64_t logSize);
+
+// A local date and time, as the system gives it.
+struct LogTime {
+  unsigned year, month, day, hour, minute, second;
+};
+
+// "YYYY-MM-DD hh:mm:ss UlvaneWinservice: service run started (process N)\n".
+// False, with `buffer` empty, when the line does not fit.
+bool formatRunStartLine(const LogTime& time, unsigned long processId, char* buffer, size_t size);
+
+// "YYYY-MM-DD hh:mm:ss UlvaneWinservice: reported STOPPED (process N, exit
+// code W, service-specific exit code S)\n", with the codes of the report.
+bool formatStoppedLine(const LogTime& time, unsigned long processId, uint32_t win32ExitCode,
+                       uint32_t serviceSpecificExitCode, char* buffer, size_t size);
