@@ -29,3 +29,5 @@ ulvane_add_host_wine_test(host_bad_settings_test SOURCES bad_settings_wine_test.
 ulvane_add_host_wine_test(host_service_log_test SOURCES service_log_wine_test.cpp)
 ulvane_add_host_wine_test(host_forced_end_test SOURCES forced_end_wine_test.cpp TIMEOUT 300)
 add_dependencies(host_forced_end_test host_control_probe)
+ulvane_add_host_wine_test(host_service_stress_test SOURCES service_stress_wine_test.cpp TIMEOUT 300)
+add_dependencies(host_service_stress_test host_control_probe)

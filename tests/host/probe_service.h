@@ -1,0 +1,107 @@
+// A test fixture running host_control_probe (the host with its reports
+// logged and controls fed from a file) as the service "UlvaneServerManager".
+#pragma once
+
+#include "host_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace host_test {
+
+struct ProbeReport {
+  DWORD state, checkPoint, accepted, win32, specific, tick;
+};
+
+class ProbeService : public ::testing::Test {
+ protected:
+  static constexpr const char* serviceName = "UlvaneServerManager";
+  HostCopy probe{"Ulvane control probe", "host_control_probe.exe", "host_control_probe.exe"};
+  HANDLE java = nullptr;
+
+  void TearDown() override {
+    if (java) CloseHandle(java);
+  }
+
+  void install(const std::string& behaviour) {
+    ASSERT_TRUE(probe.writeStandInSettings());
+    ASSERT_TRUE(probe.standIn.setBehaviour(behaviour));
+    ASSERT_TRUE(ulvane_test::createService(serviceName, "\"" + probe.exe + "\"", SERVICE_DEMAND_START));
+  }
+
+  // Opens the Java process (the stand-in) once it has started.
+  void openJava(DWORD timeoutMs) {
+    std::string pid;
+    ASSERT_TRUE(probe.standIn.waitFor("started", timeoutMs));
+    ASSERT_TRUE(probe.standIn.waitFor("pid=", 1000, &pid));
+    java = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
+    ASSERT_TRUE(java);
+  }
+
+  // Installs and starts the service; returns once it runs with its Java process.
+  void startWith(const std::string& behaviour) {
+    ASSERT_NO_FATAL_FAILURE(install(behaviour));
+    ASSERT_TRUE(ulvane_test::startService(serviceName));
+    ASSERT_TRUE(ulvane_test::waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+    ASSERT_NO_FATAL_FAILURE(openJava(20000));
+    ASSERT_TRUE(waitForReports(1, 5000));
+    ASSERT_EQ("hooked", logLines().front());
+  }
+
+  std::vector<std::string> logLines() const {
+    std::string text;
+    std::vector<std::string> lines;
+    ulvane_test::readFile(probe.dir + "\\probe.log", &text);
+    for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+      lines.push_back(text.substr(start, nl - start));
+    return lines;
+  }
+
+  std::vector<ProbeReport> reports() const {
+    std::vector<ProbeReport> found;
+    for (const std::string& line : logLines()) {
+      ProbeReport r = {};
+      if (sscanf(line.c_str(), "report state=%lu checkpoint=%lu accepted=%lu win32=%lu specific=%lu tick=%lu",
+                 &r.state, &r.checkPoint, &r.accepted, &r.win32, &r.specific, &r.tick) == 6)
+        found.push_back(r);
+    }
+    return found;
+  }
+
+  bool waitForReports(size_t count, DWORD timeoutMs) const {
+    for (DWORD waited = 0; reports().size() < count; waited += 20) {
+      if (waited > timeoutMs) return false;
+      Sleep(20);
+    }
+    return true;
+  }
+
+  // Hands the code to the handler; gives how long the handler took.
+  DWORD handle(DWORD control) {
+    std::string code = std::to_string(control);
+    std::string begin = "control=" + code + " begin=", end = "control=" + code + " end=";
+    size_t handled = 0;
+    for (const std::string& line : logLines())
+      if (line.compare(0, end.size(), end) == 0) ++handled;
+    EXPECT_TRUE(ulvane_test::writeFile(probe.dir + "\\probe.control", code));
+    for (DWORD waited = 0; waited < 10000; waited += 20) {
+      std::vector<std::string> lines = logLines();
+      size_t seen = 0;
+      DWORD beganAt = 0;
+      for (const std::string& line : lines) {
+        if (line.compare(0, begin.size(), begin) == 0) beganAt = strtoul(line.c_str() + begin.size(), nullptr, 10);
+        if (line.compare(0, end.size(), end) == 0 && ++seen > handled)
+          return strtoul(line.c_str() + end.size(), nullptr, 10) - beganAt;
+      }
+      Sleep(20);
+    }
+    ADD_FAILURE() << "control " << control << " was not handled";
+    return 0;
+  }
+};
+
+}  // namespace host_test

@@ -1,0 +1,151 @@
+// The service run under stress, through host_control_probe (the real host
+// with its reports logged and controls fed from a file; this Service Control
+// Manager refuses controls while a stop is pending): many stops, interrogation
+// storms during a stop, a Java process that ends at once, a stop before the
+// Java process exists. Whatever the order, the service reaches STOPPED, the
+// Java process does not outlive the forced end, and the reports form one
+// unbroken series of whole records.
+#include "probe_service.h"
+
+#include <string>
+#include <vector>
+
+using namespace ulvane_test;
+using namespace host_test;
+
+namespace {
+
+bool isReport(const std::string& line) { return line.compare(0, 7, "report ") == 0; }
+
+// Every log line is whole, and every report one the host can give: RUNNING
+// and STOP_PENDING accept STOP and SHUTDOWN and carry no exit code, RUNNING
+// has no checkpoint. The checkpoints of a stop rise by exactly one from
+// report to report (each raise is reported: none lost, none twice); once the
+// final STOPPED (checkpoint 0) is reported, nothing but STOPPED follows.
+void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
+                                          const std::vector<ProbeReport>& reports) {
+  size_t reportLines = 0;
+  for (const std::string& line : lines) {
+    if (isReport(line)) ++reportLines;
+    bool known = isReport(line) || line == "hooked" || line.compare(0, 8, "control=") == 0 ||
+                 line.compare(0, 15, "create-process ") == 0;
+    EXPECT_TRUE(known) << "a line not written whole: " << line;
+  }
+  ASSERT_EQ(reportLines, reports.size()) << "a report line without all its fields";
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), reports.front().state);
+  DWORD last = 0;
+  bool stopped = false;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const ProbeReport& r = reports[i];
+    EXPECT_TRUE(r.state == SERVICE_RUNNING || r.state == SERVICE_STOP_PENDING || r.state == SERVICE_STOPPED) << i;
+    EXPECT_EQ(5u, r.accepted) << i;
+    EXPECT_EQ(0u, r.win32) << i;
+    EXPECT_EQ(0u, r.specific) << i;
+    if (r.state == SERVICE_RUNNING) EXPECT_EQ(0u, r.checkPoint) << i;
+    if (stopped) {
+      EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.state) << "report " << i << " after STOPPED";
+      EXPECT_EQ(0u, r.checkPoint) << i;
+      continue;
+    }
+    if (r.checkPoint != 0) {
+      EXPECT_EQ(last + 1, r.checkPoint) << "report " << i << " of " << reports.size();
+      last = r.checkPoint;
+    }
+    if (r.state == SERVICE_STOPPED && r.checkPoint == 0) stopped = true;
+  }
+  EXPECT_TRUE(stopped) << "no final STOPPED report";
+}
+
+class ServiceStress : public ProbeService {
+ protected:
+  // Waits for STOPPED as the Service Control Manager shows it; the Java
+  // process must be gone by then.
+  void expectStopped(DWORD timeoutMs) {
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, timeoutMs));
+    ASSERT_TRUE(java);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 0)) << "the Java process outlived STOPPED";
+    // Reports still in flight (an interrogation's second) are in the log
+    // before the Service Control Manager can show them.
+    Sleep(1500);
+    ASSERT_NO_FATAL_FAILURE(expectAnUnbrokenSeriesOfWholeReports(logLines(), reports()));
+  }
+};
+
+// Disabled until the host mends it: each stop writes one more stop byte with a
+// synchronous WriteFile into the 16-byte pipe, which stays open (the host
+// keeps its read end) after the Java process stopped reading, so the 18th
+// stop blocks the control handler for good and later controls are lost.
+TEST_F(ServiceStress, DISABLED_TwentyStopsInARowThatTheJavaProcessObeys) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=2000\n"));
+  for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
+  ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
+  std::string bytes = probe.standIn.stdinBytes();
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_EQ(std::string(bytes.size(), 'x'), bytes) << "only stop bytes, each whole";
+}
+
+TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresEndInTheForcedEnd) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
+  for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
+  // Twenty watchers raise the checkpoint twenty times a second.
+  for (DWORD waited = 0; reports().back().checkPoint <= 120 && waited < 30000; waited += 100) Sleep(100);
+  ASSERT_LT(120u, reports().back().checkPoint);
+  ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
+  handle(SERVICE_CONTROL_INTERROGATE);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 3000)) << "the forced end must end it at once";
+  ASSERT_NO_FATAL_FAILURE(expectStopped(10000));
+}
+
+TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\n"));
+  for (int i = 0; i < 5; ++i) EXPECT_GT(500u, handle(SERVICE_CONTROL_INTERROGATE)) << "answered at once while running";
+  handle(SERVICE_CONTROL_STOP);
+  // Back to back, each a second long while the stop is pending, the later
+  // ones after the Java process has ended and STOPPED was reported.
+  for (int i = 0; i < 8; ++i) handle(SERVICE_CONTROL_INTERROGATE);
+  ASSERT_NO_FATAL_FAILURE(expectStopped(10000));
+  std::vector<ProbeReport> r = reports();
+  ASSERT_LE(1u + 5 + 1 + 8 + 1, r.size());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.back().state);
+}
+
+TEST_F(ServiceStress, AJavaProcessThatEndsTheMomentItStartsStopsTheServiceEveryTime) {
+  ASSERT_NO_FATAL_FAILURE(install("lifetime-ms=0\n"));
+  for (int round = 0; round < 4; ++round) {
+    // The last round's program lingers a while after STOPPED, reporting nothing.
+    DeleteFileA((probe.dir + "\\probe.log").c_str());
+    ASSERT_TRUE(probe.standIn.clearRecord());
+    ASSERT_TRUE(startService(serviceName)) << round;
+    ASSERT_NO_FATAL_FAILURE(openJava(20000));
+    ASSERT_NO_FATAL_FAILURE(expectStopped(20000)) << round;
+    std::vector<ProbeReport> r = reports();
+    ASSERT_EQ(2u, r.size()) << round;
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state) << round;
+    CloseHandle(java);
+    java = nullptr;
+  }
+}
+
+// Disabled until the host mends it: the stop finds no pipe (no stop byte) and
+// its watcher ends at once because no Java process runs yet; the Java process
+// then starts and runs on while the service stays STOP_PENDING at checkpoint 1.
+TEST_F(ServiceStress, DISABLED_AStopBeforeTheJavaProcessExists) {
+  // The Java executable takes three seconds to start: the dispatcher reports
+  // RUNNING meanwhile and the Service Control Manager passes on a stop.
+  ASSERT_TRUE(writeFile(probe.dir + "\\probe.start-delay-ms", "3000"));
+  ASSERT_NO_FATAL_FAILURE(install("stdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  SERVICE_STATUS status = {};
+  DWORD error = 0;
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status, &error)) << error;
+  bool created = false;
+  for (const std::string& line : logLines())
+    if (line.compare(0, 24, "create-process created=") == 0) created = true;
+  ASSERT_FALSE(created) << "the stop came too late to test anything";
+  ASSERT_NO_FATAL_FAILURE(openJava(20000));
+  ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
+}
+
+}  // namespace
