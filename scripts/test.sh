@@ -17,6 +17,7 @@ bash "$root/scripts/wine-template.sh" "$build/wine-template"
 status=0
 echo "== native unit tests and fuzzers"
 (cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1
-echo "== Windows binaries under Wine"
-(cd "$build/win" && ctest -j "$wine_jobs" --output-on-failure) || status=1
+echo "== Windows binaries under Wine, as Windows 2000"
+# The product targets NT and 2000: Wine reports Windows 2000 to every test.
+(cd "$build/win" && ULVANE_WINE_VERSION=win2k ctest -j "$wine_jobs" --output-on-failure) || status=1
 exit $status
