@@ -1,5 +1,6 @@
 #include "host_context.h"
 
+#include "beside_executable.h"
 #include "child_environment.h"
 #include "module_path.h"
 #include "server_manager_definition.h"
@@ -26,16 +27,11 @@ SettingsFields HostContext::settingsFields() {
 
 namespace {
 
-// The executable's path with its file-name extension replaced by ".ini"; a
-// name without any extension gets ".ini" appended. Only a dot in the file
-// name counts, never one in a directory name.
+// Always fits: the module path has at most MAX_PATH - 1 characters.
 void settingsFilePath(char (&path)[MAX_PATH + 4]) {
   char modulePath[MAX_PATH];
   ownModulePath(modulePath);
-  strcpy(path, modulePath);
-  char* name = strrchr(path, '\\');
-  char* dot = strrchr(name ? name : path, '.');
-  strcpy(dot ? dot : path + strlen(path), ".ini");
+  besideExecutable(modulePath, ".ini", path, sizeof path);
 }
 
 // The C library's text-mode reading: CR LF reads as LF, 0x1A ends the file.

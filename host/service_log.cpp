@@ -1,5 +1,6 @@
 #include "service_log.h"
 
+#include "beside_executable.h"
 #include "module_path.h"
 #include "service_log_text.h"
 
@@ -78,7 +79,7 @@ bool openServiceLogWhenStandardErrorIsMissing() {
   char modulePath[MAX_PATH];
   ownModulePath(modulePath);
   char path[MAX_PATH + 4];
-  if (!serviceLogPath(modulePath, path, sizeof path)) return false;
+  if (!besideExecutable(modulePath, ".log", path, sizeof path)) return false;
   HANDLE log = openRotatedIfNeeded(path);
   if (log == INVALID_HANDLE_VALUE) return false;
   // The Java process gets the host's standard handles as its own.

@@ -27,14 +27,6 @@ bool formatted(int written, char* buffer, size_t size) {
 
 }  // namespace
 
-bool serviceLogPath(const char* modulePath, char* buffer, size_t size) {
-  // Only a dot in the file name counts, never one in a directory name.
-  const char* name = strrchr(modulePath, '\\');
-  const char* dot = strrchr(name ? name : modulePath, '.');
-  size_t stem = dot ? static_cast<size_t>(dot - modulePath) : strlen(modulePath);
-  return join(modulePath, stem, ".log", buffer, size);
-}
-
 bool rotatedLogPath(const char* logPath, char* buffer, size_t size) {
   return join(logPath, strlen(logPath), ".1", buffer, size);
 }

@@ -1,4 +1,4 @@
-// The service run's log file: its name beside the executable, the lines that
+// The service run's log file (named by besideExecutable): the lines that
 // mark a run's start and its STOPPED report, and when an old log is moved
 // aside. No system calls, so it is tested natively.
 #pragma once
@@ -9,11 +9,6 @@
 // A log larger than this at the start of a run becomes "<log>.1" (the one old
 // copy kept), so the log cannot grow without bound.
 const uint64_t serviceLogLimitBytes = 10u * 1024u * 1024u;
-
-// The executable's path with its file-name extension replaced by ".log" (a name
-// without one gets ".log" appended), as the settings file gets ".ini". False,
-// with `buffer` empty, when the result does not fit `size`.
-bool serviceLogPath(const char* modulePath, char* buffer, size_t size);
 
 // Where the old log goes: `logPath` with ".1" appended. False, with `buffer`
 // empty, when that does not fit.

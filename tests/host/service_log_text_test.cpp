@@ -7,35 +7,7 @@
 
 namespace {
 
-struct PathCase {
-  const char* modulePath;
-  const char* logPath;
-};
-
-TEST(ServiceLogText, LogPathIsTheExecutablesWithLogInPlaceOfItsExtension) {
-  const PathCase cases[] = {
-      {"C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "C:\\Program Files\\Ulvane\\UlvaneWinservice.log"},
-      {"C:\\srv\\host.two.exe", "C:\\srv\\host.two.log"},
-      {"C:\\srv.d\\host", "C:\\srv.d\\host.log"},  // a dot in a directory name does not count
-      {"host.exe", "host.log"},
-      {"C:\\srv\\host.", "C:\\srv\\host.log"},
-  };
-  for (const PathCase& c : cases) {
-    char buffer[300];
-    ASSERT_TRUE(serviceLogPath(c.modulePath, buffer, sizeof buffer)) << c.modulePath;
-    EXPECT_STREQ(c.logPath, buffer);
-  }
-}
-
-TEST(ServiceLogText, PathsThatDoNotFitAreRefusedWithAnEmptyBuffer) {
-  const char* module = "C:\\a\\host.exe";  // gives "C:\a\host.log", 13 characters
-  char buffer[14];
-  ASSERT_TRUE(serviceLogPath(module, buffer, 14));
-  EXPECT_STREQ("C:\\a\\host.log", buffer);
-  memset(buffer, 'z', sizeof buffer);
-  EXPECT_FALSE(serviceLogPath(module, buffer, 13));
-  EXPECT_STREQ("", buffer);
-
+TEST(ServiceLogText, TheOldLogIsTheLogWithOneAppendedAndMustFit) {
   char rotated[16];
   ASSERT_TRUE(rotatedLogPath("C:\\a\\host.log", rotated, 16));
   EXPECT_STREQ("C:\\a\\host.log.1", rotated);
