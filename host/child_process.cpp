@@ -12,7 +12,8 @@ bool HostContext::startServer() {
   if (!definition->validate() || !definition->prepareCommandLine()) return false;
 
   // Both ends inheritable: the Java process reads the read end as its
-  // standard input; the host keeps the write end for the stop byte.
+  // standard input; the host keeps the write end for the stop byte and its
+  // copy of the read end to look for unread stop bytes.
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   char text[512];
@@ -42,6 +43,7 @@ bool HostContext::startServer() {
   runInJob(process.hProcess, process.hThread);
   definition->processHandle = process.hProcess;
   definition->stdinWriteHandle = writeEnd;
+  definition->stdinReadHandle = readEnd;
   return true;
 }
 

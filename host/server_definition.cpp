@@ -10,7 +10,8 @@
 
 ServerDefinition::ServerDefinition(HostContext& ownerContext)
     : owner(ownerContext), adminPort(-1), adminPassword(), commandLine(), serverHomeDirectory(), configPath(),
-      hostName("localhost"), processHandle(nullptr), stdinWriteHandle(nullptr) {}
+      hostName("localhost"), processHandle(nullptr), stdinWriteHandle(nullptr),
+      stdinReadHandle(nullptr) {}
 
 void ServerDefinition::settingsLoaded() {}
 

@@ -39,4 +39,7 @@ class ServerDefinition {
   char hostName[260];
   HANDLE processHandle;
   HANDLE stdinWriteHandle;
+  // The host's own copy of the pipe's read end (the Java process reads its
+  // inherited copy): kept to see whether a stop byte is still unread.
+  HANDLE stdinReadHandle;
 };

@@ -42,9 +42,20 @@ bool ServerManagerDefinition::prepareCommandLine() {
 }
 
 bool ServerManagerDefinition::stopServer() {
-  if (stdinWriteHandle) {
-    DWORD written = 0;
-    WriteFile(stdinWriteHandle, "x", 1, &written, nullptr);
-  }
+  if (!stdinWriteHandle) return true;
+  // The pipe never breaks (the host holds a read end, the Java process the
+  // write end), so stop bytes that a Java process no longer reads would pile
+  // up until the 16-byte buffer is full and the next synchronous WriteFile
+  // blocked the control handler for good. While a stop byte is still unread,
+  // another one asks nothing new: skip it, so that no more than a byte or two
+  // (a handler and the main thread at once) is ever unread and the write
+  // cannot block. Anonymous pipes have no overlapped or timed writes, and a
+  // writing thread left blocked would be leaked; a peek costs nothing. When
+  // the peek fails, write as before.
+  DWORD unread = 0;
+  if (stdinReadHandle && PeekNamedPipe(stdinReadHandle, nullptr, 0, nullptr, &unread, nullptr) && unread != 0)
+    return true;
+  DWORD written = 0;
+  WriteFile(stdinWriteHandle, "x", 1, &written, nullptr);
   return true;
 }

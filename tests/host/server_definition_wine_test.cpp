@@ -219,6 +219,44 @@ TEST(ServerDefinitions, TheManagerStopsWithOneByte) {
   CloseHandle(writeEnd);
 }
 
+DWORD unreadBytes(HANDLE readEnd) {
+  DWORD unread = 0;
+  EXPECT_TRUE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &unread, nullptr));
+  return unread;
+}
+
+// The pipe stays open while the Java process no longer reads: stop bytes
+// written regardless would fill its buffer and the next write would block.
+TEST(ServerDefinitions, AStopByteStillUnreadIsNotWrittenAgain) {
+  ServerManagerDefinition manager(hostContext);
+  HANDLE readEnd, writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 16));
+  manager.stdinWriteHandle = writeEnd;
+  manager.stdinReadHandle = readEnd;
+  for (int stop = 0; stop < 40; ++stop) {  // more than the buffer holds
+    EXPECT_TRUE(manager.stopServer());
+    ASSERT_EQ(1u, unreadBytes(readEnd)) << "stop " << stop;
+  }
+  char byte = 0;
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(readEnd, &byte, 1, &got, nullptr));
+  EXPECT_EQ('x', byte);
+  EXPECT_TRUE(manager.stopServer());
+  EXPECT_EQ(1u, unreadBytes(readEnd)) << "the byte was read: the next stop writes one more";
+
+  // A read end that cannot be peeked at: every stop writes, as before.
+  std::string dir = freshDirectory("Ulvane peek");
+  HANDLE notAPipe = CreateFileA((dir + "\\file").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, notAPipe);
+  manager.stdinReadHandle = notAPipe;
+  EXPECT_TRUE(manager.stopServer());
+  EXPECT_EQ(2u, unreadBytes(readEnd));
+  CloseHandle(notAPipe);
+  CloseHandle(writeEnd);
+  CloseHandle(readEnd);
+}
+
 TEST(ServerDefinitions, AContextWithoutADefinition) {
   HostContext context;
   context.definition = nullptr;
