@@ -32,6 +32,16 @@ void settleConnection() {
   if (connectionSettled) SetEvent(connectionSettled);
 }
 
+// A stop that comes before the Java process exists finds no pipe, and its
+// watcher ends at once, so it would be lost and the service left stop-pending
+// for good. The control handler and the main thread each mark the hand-over
+// with one read-modify-write of the same word; whichever marks second sees
+// the other's mark and delivers the stop: the handler once the process has
+// been started, else the main thread right after starting it. The handler
+// reads the pipe's handle only after it has seen the main thread's mark, so
+// the handle is written by then.
+unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fetch_or(mark); }
+
 }  // namespace
 
 void runService() {
@@ -39,6 +49,11 @@ void runService() {
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
   serviceRuntime.childRunning = true;
+  if ((markStopHandOver(serverStartReturned) & stopWasRequested) && started) {
+    // Delivered as by the handler; its report is made already.
+    hostContext.requestServerStop();
+    startThread(stopWatcher);
+  }
   if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
   if (dispatching && connectionSettled) WaitForSingleObject(connectionSettled, connectionSettleLimitMs);
@@ -74,8 +89,10 @@ void WINAPI serviceControlHandler(DWORD control) {
   switch (control) {
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
-      hostContext.requestServerStop();
+      // Reported before the stop byte, so that a Java process ending at once
+      // cannot have its STOPPED report overtaken by this STOP_PENDING.
       reportStatus(StatusReport::StopRequested);
+      if (markStopHandOver(stopWasRequested) & serverStartReturned) hostContext.requestServerStop();
       startThread(stopWatcher);
       break;
     case SERVICE_CONTROL_INTERROGATE:

@@ -17,11 +17,18 @@ struct ServiceRuntimeState {
   // Written by the main thread only: true from the start of the Java process
   // until its end has been seen.
   std::atomic<bool> childRunning;
+  // How a stop that comes before the Java process exists reaches it: the
+  // control handler marks stopWasRequested, the main thread marks
+  // serverStartReturned once startServer has returned (service run).
+  std::atomic<unsigned> stopHandOver;
   // Set by "-interactive" before any other thread exists.
   bool interactive;
 };
 
 extern ServiceRuntimeState serviceRuntime;
+
+const unsigned stopWasRequested = 1u;
+const unsigned serverStartReturned = 2u;
 
 enum class StatusReport {
   Running,        // serviceMain

@@ -42,7 +42,9 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
     EXPECT_EQ(5u, r.accepted) << i;
     EXPECT_EQ(0u, r.win32) << i;
     EXPECT_EQ(0u, r.specific) << i;
-    if (r.state == SERVICE_RUNNING) EXPECT_EQ(0u, r.checkPoint) << i;
+    if (r.state == SERVICE_RUNNING) {
+      EXPECT_EQ(0u, r.checkPoint) << i;
+    }
     if (stopped) {
       EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.state) << "report " << i << " after STOPPED";
       EXPECT_EQ(0u, r.checkPoint) << i;
@@ -72,11 +74,11 @@ class ServiceStress : public ProbeService {
   }
 };
 
-// Disabled until the host mends it: each stop writes one more stop byte with a
-// synchronous WriteFile into the 16-byte pipe, which stays open (the host
-// keeps its read end) after the Java process stopped reading, so the 18th
-// stop blocks the control handler for good and later controls are lost.
-TEST_F(ServiceStress, DISABLED_TwentyStopsInARowThatTheJavaProcessObeys) {
+// The Java process reads the first stop byte and then no more: the 16-byte
+// pipe stays open (the host keeps a read end), so stop bytes written
+// regardless would fill it and the next write would block the control
+// handler for good, losing every later control. Each stop must be handled.
+TEST_F(ServiceStress, TwentyStopsInARowThatTheJavaProcessObeys) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=2000\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
   ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
@@ -127,14 +129,14 @@ TEST_F(ServiceStress, AJavaProcessThatEndsTheMomentItStartsStopsTheServiceEveryT
   }
 }
 
-// Disabled until the host mends it: the stop finds no pipe (no stop byte) and
-// its watcher ends at once because no Java process runs yet; the Java process
-// then starts and runs on while the service stays STOP_PENDING at checkpoint 1.
-TEST_F(ServiceStress, DISABLED_AStopBeforeTheJavaProcessExists) {
+// The stop finds no pipe yet and its watcher has no Java process to watch;
+// the stop must still reach the Java process once it has started, or it runs
+// on while the service stays STOP_PENDING at checkpoint 1 for good.
+TEST_F(ServiceStress, AStopBeforeTheJavaProcessExists) {
   // The Java executable takes three seconds to start: the dispatcher reports
   // RUNNING meanwhile and the Service Control Manager passes on a stop.
   ASSERT_TRUE(writeFile(probe.dir + "\\probe.start-delay-ms", "3000"));
-  ASSERT_NO_FATAL_FAILURE(install("stdin=obey\n"));
+  ASSERT_NO_FATAL_FAILURE(install("stdin=obey\nstop-delay-ms=2500\n"));
   ASSERT_TRUE(startService(serviceName));
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
   SERVICE_STATUS status = {};
@@ -146,6 +148,12 @@ TEST_F(ServiceStress, DISABLED_AStopBeforeTheJavaProcessExists) {
   ASSERT_FALSE(created) << "the stop came too late to test anything";
   ASSERT_NO_FATAL_FAILURE(openJava(20000));
   ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
+  EXPECT_EQ("x", probe.standIn.stdinBytes());
+  // Watched as any stop: the checkpoint rose while the Java process delayed.
+  DWORD highest = 0;
+  for (const ProbeReport& r : reports())
+    if (r.state == SERVICE_STOP_PENDING && r.checkPoint > highest) highest = r.checkPoint;
+  EXPECT_LE(2u, highest);
 }
 
 }  // namespace
