@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <ddeml.h>
+#include <shlobj.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -364,6 +367,29 @@ bool stopDdeKeeper(DWORD timeoutMs) {
   GetWindowThreadProcessId(keeper, &processId);
   PostMessageA(keeper, WM_CLOSE, 0, 0);
   return waitForProcessExit(processId, timeoutMs);
+}
+
+bool programManagerExecute(const char* command) {
+  DWORD instance = 0;
+  if (DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
+  HSZ name = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
+  HCONV conversation = DdeConnect(instance, name, name, nullptr);
+  bool accepted = false;
+  if (conversation) {
+    accepted = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(command)),
+                                    static_cast<DWORD>(strlen(command) + 1), conversation, nullptr, CF_TEXT,
+                                    XTYP_EXECUTE, 5000, nullptr) != nullptr;
+    DdeDisconnect(conversation);
+  }
+  DdeFreeStringHandle(instance, name);
+  DdeUninitialize(instance);
+  return accepted;
+}
+
+std::string programGroupFolder(const char* name) {
+  char programs[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE)) return "";
+  return std::string(programs) + "\\" + name;
 }
 
 }  // namespace ulvane_test

@@ -84,4 +84,10 @@ bool answerMessageBox(const char* caption, const char* buttonText, DWORD timeout
 // Ends the keeper's Program Manager DDE server (for tests without one).
 bool stopDdeKeeper(DWORD timeoutMs);
 
+// The test's own Program Manager client, for setting up groups the way an
+// installer would: sends one execute command; true when it was accepted.
+bool programManagerExecute(const char* command);
+// The folder in which the shell keeps the program group `name` of this user.
+std::string programGroupFolder(const char* name);
+
 }  // namespace ulvane_test

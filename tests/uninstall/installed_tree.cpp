@@ -90,26 +90,8 @@ bool UninstallerRun::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
 }
 
 bool createProgramGroup(const char* name) {
-  DWORD instance = 0;
-  if (DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
-  HSZ progman = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
-  HCONV conversation = DdeConnect(instance, progman, progman, nullptr);
-  bool ok = false;
-  if (conversation) {
-    std::string command = std::string("[CreateGroup(\"") + name + "\")]";
-    ok = DdeClientTransaction(reinterpret_cast<BYTE*>(&command[0]), static_cast<DWORD>(command.size() + 1),
-                              conversation, nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr) != nullptr;
-    DdeDisconnect(conversation);
-  }
-  DdeFreeStringHandle(instance, progman);
-  DdeUninitialize(instance);
-  return ok && isDirectory(programGroupFolder(name));
-}
-
-std::string programGroupFolder(const char* name) {
-  char programs[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE)) return "";
-  return std::string(programs) + "\\" + name;
+  std::string command = std::string("[CreateGroup(\"") + name + "\")]";
+  return programManagerExecute(command.c_str()) && isDirectory(programGroupFolder(name));
 }
 
 const char uninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";

@@ -41,7 +41,6 @@ class UninstallerRun {
 
 // The shell's Program Manager over DDE.
 bool createProgramGroup(const char* name);
-std::string programGroupFolder(const char* name);
 
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulvane with nested
 // subkeys and values.

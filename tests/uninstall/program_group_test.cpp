@@ -20,29 +20,7 @@ using namespace ulvane_test;
 namespace {
 
 // Where the shell keeps the group "Ulvane" of this prefix's user.
-std::string groupFolder() {
-  char programs[MAX_PATH];
-  if (!SHGetSpecialFolderPathA(nullptr, programs, CSIDL_PROGRAMS, FALSE)) return "";
-  return std::string(programs) + "\\Ulvane";
-}
-
-// The test's own client, for setting up a group the way an installer would.
-bool programManagerExecute(const char* command) {
-  DWORD instance = 0;
-  if (DdeInitializeA(&instance, nullptr, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) return false;
-  HSZ name = DdeCreateStringHandleA(instance, "PROGMAN", CP_WINANSI);
-  HCONV conversation = DdeConnect(instance, name, name, nullptr);
-  bool accepted = false;
-  if (conversation) {
-    accepted = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(command)),
-                                    static_cast<DWORD>(strlen(command) + 1), conversation, nullptr, CF_TEXT,
-                                    XTYP_EXECUTE, 5000, nullptr) != nullptr;
-    DdeDisconnect(conversation);
-  }
-  DdeFreeStringHandle(instance, name);
-  DdeUninitialize(instance);
-  return accepted;
-}
+std::string groupFolder() { return programGroupFolder("Ulvane"); }
 
 void expectModuleStateCleared() {
   EXPECT_EQ(0u, ddeInstanceId);
