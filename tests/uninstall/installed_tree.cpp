@@ -1,8 +1,5 @@
 #include "installed_tree.h"
 
-#include <ddeml.h>
-#include <shlobj.h>
-#include <shlwapi.h>
 
 #include <cstring>
 

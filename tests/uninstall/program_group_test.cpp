@@ -3,7 +3,6 @@
 // test's that stands in for the shell once the keeper's server is gone.
 #include <windows.h>
 #include <ddeml.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
