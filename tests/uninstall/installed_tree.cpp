@@ -1,5 +1,7 @@
 #include "installed_tree.h"
 
+#include <shlwapi.h>
+
 
 #include <cstring>
 
