@@ -2,7 +2,6 @@
 
 #include <shlwapi.h>
 
-
 #include <cstring>
 
 #include "test_support.h"
