@@ -146,6 +146,16 @@ class UninstallerFlow : public ::testing::Test {
     ASSERT_TRUE(createUninstallKey());
   }
 
+  // Every listed path, the executable, the group and the key are still there,
+  // and no script was written.
+  void expectNothingRemoved(const std::vector<std::string>& paths, const std::string& executable) {
+    EXPECT_EQ(paths.size(), countExisting(paths));
+    EXPECT_TRUE(pathExists(executable));
+    EXPECT_TRUE(isDirectory(programGroupFolder("Ulvane")));
+    EXPECT_TRUE(registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str()));
+    EXPECT_EQ(0u, entryCount(temporary_));
+  }
+
   UninstallDescription shipped_;
   std::string temporary_;
 };
@@ -192,11 +202,7 @@ TEST_F(UninstallerFlow, NoRemovesNothing) {
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
   EXPECT_EQ(0u, exitCode);
 
-  EXPECT_EQ(paths.size(), countExisting(paths));
-  EXPECT_TRUE(pathExists(executable));
-  EXPECT_TRUE(isDirectory(programGroupFolder("Ulvane")));
-  EXPECT_TRUE(registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str()));
-  EXPECT_EQ(0u, entryCount(temporary_));
+  expectNothingRemoved(paths, executable);
   EXPECT_FALSE(FindWindowA(nullptr, "Finished"));
 }
 
@@ -274,11 +280,7 @@ TEST_F(UninstallerFlow, DamagedOrMissingDataShowsTheFailureBoxAndRemovesNothing)
     ASSERT_TRUE(run.waitForExit(10000, &exitCode));
     EXPECT_EQ(0u, exitCode);
 
-    EXPECT_EQ(paths.size(), countExisting(paths));
-    EXPECT_TRUE(pathExists(executable));
-    EXPECT_TRUE(isDirectory(programGroupFolder("Ulvane")));
-    EXPECT_TRUE(registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str()));
-    EXPECT_EQ(0u, entryCount(temporary_));
+    expectNothingRemoved(paths, executable);
   }
 }
 
