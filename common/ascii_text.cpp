@@ -1,0 +1,28 @@
+#include "ascii_text.h"
+
+#include <cstring>
+
+char foldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (foldAsciiCase(*a) != foldAsciiCase(*b)) return false;
+  return *a == *b;
+}
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+  return true;
+}
+
+bool startsWithIgnoringAsciiCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (!*text || foldAsciiCase(*text) != foldAsciiCase(*prefix)) return false;
+  return true;
+}
+
+bool endsWithIgnoringAsciiCase(const char* text, const char* suffix) {
+  size_t length = strlen(text), tail = strlen(suffix);
+  return length >= tail && equalsIgnoringAsciiCase(text + length - tail, suffix, tail);
+}

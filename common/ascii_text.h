@@ -1,0 +1,13 @@
+// Text helpers that every program shares. Texts are 8-bit ANSI; only ASCII
+// letters fold, so a byte of 0x80 or above always compares as itself.
+#pragma once
+
+#include <cstddef>
+
+char foldAsciiCase(char c);
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b);
+// The first `length` bytes of both texts match (both must have that many).
+bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t length);
+bool startsWithIgnoringAsciiCase(const char* text, const char* prefix);
+bool endsWithIgnoringAsciiCase(const char* text, const char* suffix);
