@@ -1,6 +1,6 @@
-#include "host_arguments.h"
+#include "host_main.h"
 
-#include "host_text.h"
+#include "ascii_text.h"
 
 namespace {
 

@@ -1,21 +1,17 @@
 #include "host_context.h"
 
-#include "beside_executable.h"
-#include "child_environment.h"
-#include "module_path.h"
-#include "server_manager_definition.h"
-#include "settings_file.h"
+#include "environment_block.h"
+#include "windows_process.h"
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 HostContext hostContext;
 
 HostContext::HostContext()
     : javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
-      environmentBlock(nullptr), definition(nullptr), startFailureCode(0) {
-  definition = new (std::nothrow) ServerManagerDefinition(*this);
+      environmentBlock(nullptr), definition(nullptr), startFailureCode(0), managerDefinition_(*this) {
+  definition = &managerDefinition_;
 }
 
 SettingsFields HostContext::settingsFields() {
@@ -29,9 +25,9 @@ namespace {
 
 // Always fits: the module path has at most MAX_PATH - 1 characters.
 void settingsFilePath(char (&path)[MAX_PATH + 4]) {
-  char modulePath[MAX_PATH];
-  ownModulePath(modulePath);
-  besideExecutable(modulePath, ".ini", path, sizeof path);
+  char hostModulePath[MAX_PATH];
+  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
+  besideExecutable(hostModulePath, ".ini", path, sizeof path);
 }
 
 // The C library's text-mode reading: CR LF reads as LF, 0x1A ends the file.

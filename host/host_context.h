@@ -3,11 +3,10 @@
 // initialisation and never destroyed.
 #pragma once
 
-#include "settings_line.h"
+#include "server_definition.h"
+#include "settings.h"
 
 #include <windows.h>
-
-class ServerDefinition;
 
 class HostContext {
  public:
@@ -20,7 +19,8 @@ class HostContext {
   void buildChildEnvironment();
 
   // Validates the definition, prepares its command line, creates the standard
-  // input pipe and starts the Java process; false after writing its message.
+  // input pipe and starts the Java process in a job of its own; false after
+  // writing its message.
   bool startServer();
   bool requestServerStop();
   const char* serviceName() const;
@@ -40,6 +40,9 @@ class HostContext {
 
  private:
   SettingsFields settingsFields();
+
+  // The one definition the host runs, owned here; `definition` points at it.
+  ServerManagerDefinition managerDefinition_;
 };
 
 extern HostContext hostContext;

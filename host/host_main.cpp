@@ -1,12 +1,10 @@
 #include "host_main.h"
 
 #include "console_runs.h"
-#include "host_arguments.h"
 #include "host_context.h"
+#include "registration.h"
+#include "service.h"
 #include "service_log.h"
-#include "service_registration.h"
-#include "service_runner.h"
-#include "service_runtime_state.h"
 
 #include <cstdio>
 

@@ -1,8 +1,11 @@
 #include "server_definition.h"
 
-#include "host_text.h"
-#include "parameter_file.h"
-#include "settings_line.h"
+#include "admin_parameters.h"
+#include "ascii_text.h"
+#include "host_context.h"
+#include "java_command_line.h"
+#include "service.h"
+#include "windows_process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +14,7 @@
 ServerDefinition::ServerDefinition(HostContext& ownerContext)
     : owner(ownerContext), adminPort(-1), adminPassword(), commandLine(), serverHomeDirectory(), configPath(),
       hostName("localhost"), processHandle(nullptr), stdinWriteHandle(nullptr),
-      stdinReadHandle(nullptr) {}
+      stdinReadHandle(nullptr), jobHandle(nullptr) {}
 
 void ServerDefinition::settingsLoaded() {}
 
@@ -63,3 +66,45 @@ void ServerDefinition::applyParameter(const char* key, const char* value) {
 }
 
 bool ServerDefinition::validate() { return true; }
+
+ServerManagerDefinition::ServerManagerDefinition(HostContext& ownerContext) : ServerDefinition(ownerContext) {}
+
+const char* ServerManagerDefinition::serviceName() { return "UlvaneServerManager"; }
+
+const char* ServerManagerDefinition::displayName() { return "Ulvane Server Manager"; }
+
+bool ServerManagerDefinition::prepareCommandLine() {
+  char hostModulePath[MAX_PATH];
+  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
+  char directory[MAX_PATH];
+  libraryDirectory(hostModulePath, directory, sizeof directory);  // never longer than the module path
+  // The whole PATH goes into the command line, so it needs no more room than that.
+  char path[sizeof commandLine];
+  size_t pathLength = 0;
+  bool pathFits = readEnvironmentVariable("PATH", path, sizeof path, &pathLength) != EnvironmentRead::TooLong;
+  if (pathFits && formatJavaCommandLine(commandLine, sizeof commandLine, directory, path, owner.settingsPath,
+                                        owner.javaExecutable, !serviceRuntime.interactive))
+    return true;
+  fprintf(stderr, "Command line of %s too long: the PATH variable has %u characters\n", owner.javaExecutable,
+          static_cast<unsigned>(pathLength));
+  return false;
+}
+
+bool ServerManagerDefinition::stopServer() {
+  if (!stdinWriteHandle) return true;
+  // The pipe never breaks (the host holds a read end, the Java process the
+  // write end), so stop bytes that a Java process no longer reads would pile
+  // up until the 16-byte buffer is full and the next synchronous WriteFile
+  // blocked the control handler for good. While a stop byte is still unread,
+  // another one asks nothing new: skip it, so that no more than a byte or two
+  // (a handler and the main thread at once) is ever unread and the write
+  // cannot block. Anonymous pipes have no overlapped or timed writes, and a
+  // writing thread left blocked would be leaked; a peek costs nothing. When
+  // the peek fails, write as before.
+  DWORD unread = 0;
+  if (stdinReadHandle && PeekNamedPipe(stdinReadHandle, nullptr, 0, nullptr, &unread, nullptr) && unread != 0)
+    return true;
+  DWORD written = 0;
+  WriteFile(stdinWriteHandle, "x", 1, &written, nullptr);
+  return true;
+}

@@ -1,6 +1,7 @@
-// A server definition: how the host names, starts and stops the one Java
-// server it runs. The base class describes a server that is stopped by an
-// administrative exchange over TCP; the host itself only ever creates a
+// Server definitions: how the host names, starts and stops the one Java
+// server it runs, and the Java process while it runs. The base class
+// describes a server that is stopped by an administrative exchange over TCP
+// (its parameter file names the listener); the host itself only ever runs a
 // ServerManagerDefinition. Definitions live as long as the process and are
 // never destroyed, so the classes declare no destructor.
 #pragma once
@@ -28,6 +29,10 @@ class ServerDefinition {
   virtual void applyParameter(const char* key, const char* value);
   virtual bool validate();
 
+  // Ends the Java process by force with exit code 0: its whole job when it is
+  // in one, otherwise the Java process alone. Nothing without a Java process.
+  void endProcessByForce();
+
   HostContext& owner;
   int adminPort;
   char adminPassword[260];
@@ -42,4 +47,22 @@ class ServerDefinition {
   // The host's own copy of the pipe's read end (the Java process reads its
   // inherited copy): kept to see whether a stop byte is still unread.
   HANDLE stdinReadHandle;
+  // The job that holds the Java process and every process it starts, so that
+  // a forced end leaves none of the server manager's servers behind (they
+  // would keep their ports bound and the next start of the service would
+  // fail). Null when the process could not be put in a job.
+  HANDLE jobHandle;
+};
+
+// The definition of the Java server manager, the only server the host runs:
+// started with "-read" so that it ends when it reads the stop byte "x" on its
+// standard input.
+class ServerManagerDefinition : public ServerDefinition {
+ public:
+  explicit ServerManagerDefinition(HostContext& owner);
+
+  const char* serviceName() override;
+  const char* displayName() override;
+  bool prepareCommandLine() override;
+  bool stopServer() override;
 };

@@ -1,8 +1,7 @@
 #include "service_log.h"
 
-#include "beside_executable.h"
-#include "module_path.h"
-#include "service_log_text.h"
+#include "settings.h"
+#include "windows_process.h"
 
 #include <windows.h>
 
@@ -76,10 +75,10 @@ bool bindRuntimeStreams(HANDLE log) {
 
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
-  char modulePath[MAX_PATH];
-  ownModulePath(modulePath);
+  char hostModulePath[MAX_PATH];
+  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
   char path[MAX_PATH + 4];
-  if (!besideExecutable(modulePath, ".log", path, sizeof path)) return false;
+  if (!besideExecutable(hostModulePath, ".log", path, sizeof path)) return false;
   HANDLE log = openRotatedIfNeeded(path);
   if (log == INVALID_HANDLE_VALUE) return false;
   // The Java process gets the host's standard handles as its own.

@@ -1,4 +1,5 @@
 // The command line of the Java server manager and the library directory in it.
+// No system calls, so it is tested natively.
 #pragma once
 
 #include <cstddef>

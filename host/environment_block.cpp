@@ -1,10 +1,10 @@
-#include "child_environment.h"
+#include "environment_block.h"
 
-#include "host_text.h"
+#include "ascii_text.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
 namespace {
 
@@ -60,7 +60,7 @@ size_t writeBlock(char* out, const char* hostBlock, const char* javaDirectory, c
 char* buildEnvironmentBlock(const char* hostBlock, const char* javaDirectory, const char* classPath,
                             size_t* blockSize) {
   size_t size = writeBlock(nullptr, hostBlock, javaDirectory, classPath);
-  char* block = new (std::nothrow) char[size];
+  char* block = static_cast<char*>(malloc(size));
   if (!block) return nullptr;
   writeBlock(block, hostBlock, javaDirectory, classPath);
   if (blockSize) *blockSize = size;

@@ -1,10 +1,10 @@
-// Process-wide state of the service run, shared by the main thread, the
-// dispatcher's thread (control handler) and the stop watchers. The status
-// record and the status handle belong to the status lock: only reportStatus
-// touches them.
+// The service run: the connection to the Service Control Manager, its
+// control handler, the status reports and the stop watchers, and the
+// process-wide state they share with the main thread. The status record and
+// the status handle belong to the status lock: only reportStatus touches them.
 #pragma once
 
-#include "service_status_record.h"
+#include "service_status.h"
 
 #include <windows.h>
 
@@ -48,3 +48,11 @@ bool stopInProgress();
 
 // Under the status lock: the handle that every report uses.
 void setStatusHandle(SERVICE_STATUS_HANDLE handle);
+
+// The service run on the main thread: the dispatcher on a second thread, the
+// Java process started and waited for, the final STOPPED report, a linger.
+void runService();
+DWORD WINAPI dispatcherThread(LPVOID parameter);
+void WINAPI serviceMain(DWORD argc, LPSTR* argv);
+void WINAPI serviceControlHandler(DWORD control);
+DWORD WINAPI stopWatcher(LPVOID parameter);

@@ -9,7 +9,7 @@
 // no PATH; "CLASSPATH=<classPath>"; then every host variable in its order,
 // except those whose text begins with "=", with PATH (any letter case) written
 // as "PATH=<javaDirectory>;<old value>" and any host CLASSPATH left out.
-// Gives the block, allocated with new[] and never freed by the host, and its
+// Gives the block, allocated with malloc and never freed by the host, and its
 // size in bytes; nullptr when it cannot be allocated.
 char* buildEnvironmentBlock(const char* hostBlock, const char* javaDirectory, const char* classPath,
                             size_t* blockSize);

@@ -1,10 +1,75 @@
-#include "service_runner.h"
+#include "service.h"
 
 #include "host_context.h"
-#include "java_process_job.h"
 #include "server_definition.h"
+#include "service_calls.h"
 #include "service_log.h"
-#include "service_runtime_state.h"
+
+ServiceRuntimeState serviceRuntime;
+
+namespace {
+
+// The status lock. Ready before the entry point runs; no report comes sooner.
+class StatusLock {
+ public:
+  StatusLock() { InitializeCriticalSection(&section_); }
+  void lock() { EnterCriticalSection(&section_); }
+  void unlock() { LeaveCriticalSection(&section_); }
+
+ private:
+  CRITICAL_SECTION section_;
+};
+
+StatusLock statusLock;
+
+class Hold {
+ public:
+  Hold() { statusLock.lock(); }
+  ~Hold() { statusLock.unlock(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+
+}  // namespace
+
+void reportStatus(StatusReport report, uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
+  Hold hold;
+  StatusRecord& record = serviceRuntime.status;
+  switch (report) {
+    case StatusReport::Running:
+      setRunning(record);
+      break;
+    case StatusReport::StopRequested:
+      setStopPending(record);
+      break;
+    case StatusReport::WatcherCycle:
+      // The main thread clears the flag before it takes this lock for the
+      // final report, so no watcher reports after STOPPED.
+      if (!serviceRuntime.childRunning) return;
+      raiseCheckPoint(record);
+      break;
+    case StatusReport::Interrogation:
+      if (interrogate(record) && hostContext.definition) hostContext.definition->endProcessByForce();
+      break;
+    case StatusReport::Stopped:
+      setStopped(record, win32ExitCode, serviceSpecificExitCode);
+      break;
+  }
+  SERVICE_STATUS status = {record.serviceType,   record.currentState,           record.controlsAccepted,
+                           record.win32ExitCode, record.serviceSpecificExitCode, record.checkPoint,
+                           record.waitHint};
+  setServiceStatus(serviceRuntime.statusHandle, &status);
+}
+
+bool stopInProgress() {
+  Hold hold;
+  return serviceRuntime.status.checkPoint != 0;
+}
+
+void setStatusHandle(SERVICE_STATUS_HANDLE handle) {
+  Hold hold;
+  serviceRuntime.statusHandle = handle;
+}
 
 namespace {
 
@@ -74,13 +139,13 @@ DWORD WINAPI dispatcherThread(LPVOID) {
   SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>(hostContext.serviceName()), serviceMain}, {nullptr, nullptr}};
   // Returns at once outside the Service Control Manager; under it, only after
   // the STOPPED report. The control handler runs on this thread meanwhile.
-  StartServiceCtrlDispatcherA(table);
+  startServiceDispatcher(table);
   settleConnection();
   return 0;
 }
 
 void WINAPI serviceMain(DWORD, LPSTR*) {
-  setStatusHandle(RegisterServiceCtrlHandlerA(hostContext.serviceName(), serviceControlHandler));
+  setStatusHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
   reportStatus(StatusReport::Running);
   settleConnection();
 }
@@ -111,6 +176,6 @@ DWORD WINAPI stopWatcher(LPVOID) {
     Sleep(watcherCycleMs);
     reportStatus(StatusReport::WatcherCycle);
   }
-  if (serviceRuntime.childRunning) endJavaProcessByForce();
+  if (serviceRuntime.childRunning && hostContext.definition) hostContext.definition->endProcessByForce();
   return 0;
 }

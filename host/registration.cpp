@@ -1,8 +1,7 @@
-#include "service_registration.h"
+#include "registration.h"
 
 #include "host_context.h"
-#include "module_path.h"
-#include "system_error_text.h"
+#include "windows_process.h"
 
 #include <cstdio>
 
@@ -19,10 +18,10 @@ void installService() {
     printf("Unable to access service manager: %s\n", lastErrorText(GetLastError(), text));
     return;
   }
-  char modulePath[MAX_PATH];
-  ownModulePath(modulePath);
+  char hostModulePath[MAX_PATH];
+  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
   char binaryPath[MAX_PATH + 2];
-  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", modulePath);
+  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", hostModulePath);
 
   SC_HANDLE service = CreateServiceA(manager, hostContext.serviceName(), hostContext.displayName(),
                                      SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,

@@ -1,4 +1,6 @@
-#include "parameter_file.h"
+#include "admin_parameters.h"
+
+#include "ascii_text.h"
 
 #include <climits>
 
@@ -26,4 +28,20 @@ ParameterOutcome applyAdminParameter(const char* key, const char* value, const A
   if (equalsIgnoringAsciiCase(key, "server.address")) field = &fields.hostName;
   if (!field) return ParameterOutcome::Ignored;
   return storeText(*field, value) ? ParameterOutcome::Applied : ParameterOutcome::ValueTooLong;
+}
+
+void sendAll(SendFunction send, void* context, const char* data, size_t length) {
+  while (length > 0) {
+    long sent = send(context, data, length);
+    if (sent <= 0) return;
+    size_t taken = static_cast<size_t>(sent) < length ? static_cast<size_t>(sent) : length;
+    data += taken;
+    length -= taken;
+  }
+}
+
+bool isNumericAddress(const char* text) {
+  for (; *text; ++text)
+    if (!((*text >= '0' && *text <= '9') || *text == '.')) return false;
+  return true;
 }

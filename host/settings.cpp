@@ -1,6 +1,30 @@
-#include "settings_line.h"
+#include "settings.h"
+
+#include "ascii_text.h"
 
 #include <cstring>
+
+bool storeText(const TextField& field, const char* value) {
+  size_t length = strlen(value);
+  if (length >= field.capacity) return false;
+  memcpy(field.text, value, length + 1);
+  return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+char* skipBlanks(char* text) {
+  while (isBlank(*text)) ++text;
+  return text;
+}
+
+char* trimBlanks(char* text) {
+  text = skipBlanks(text);
+  size_t length = strlen(text);
+  while (length > 0 && isBlank(text[length - 1])) --length;
+  text[length] = '\0';
+  return text;
+}
 
 bool splitKeyValueLine(char* line, char** key, char** value) {
   char* start = skipBlanks(line);
@@ -66,4 +90,30 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
   }
   if (outcome == SettingsLineOutcome::ValueTooLong && rejectedKey) *rejectedKey = name;
   return outcome;
+}
+
+SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
+                                      const char** rejectedKey) {
+  char line[settingsPieceCapacity];
+  while (read(line, sizeof line, source))
+    if (applySettingsLine(line, fields, rejectedKey) == SettingsLineOutcome::ValueTooLong)
+      return SettingsFileOutcome::ValueTooLong;
+  if (fields.javaDirectory.text[0] == '\0') return SettingsFileOutcome::NoJavaPath;
+  if (fields.classPath.text[0] == '\0') return SettingsFileOutcome::NoClassPath;
+  return SettingsFileOutcome::Loaded;
+}
+
+bool besideExecutable(const char* modulePath, const char* extension, char* buffer, size_t size) {
+  const char* name = strrchr(modulePath, '\\');
+  const char* dot = strrchr(name ? name : modulePath, '.');
+  size_t stem = dot ? static_cast<size_t>(dot - modulePath) : strlen(modulePath);
+  size_t tail = strlen(extension);
+  if (stem + tail + 1 > size) {
+    if (size) buffer[0] = '\0';
+    return false;
+  }
+  // memmove: the module path may already lie in `buffer`.
+  memmove(buffer, modulePath, stem);
+  memcpy(buffer + stem, extension, tail + 1);
+  return true;
 }

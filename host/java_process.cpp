@@ -1,10 +1,30 @@
-// Starting and stopping the Java process through the server definition.
+// The Java process: its standard-input pipe, its start inside a job of its
+// own, the stop request and the forced end.
 #include "host_context.h"
-#include "java_process_job.h"
 #include "server_definition.h"
-#include "system_error_text.h"
+#include "service_calls.h"
+#include "windows_process.h"
 
 #include <cstdio>
+
+namespace {
+
+// Puts the Java process, created suspended, into a job of its own, then lets
+// it run, so that nothing it starts escapes the job. When no job can be made
+// or the process cannot be put in it (before Windows 8 a process already in a
+// job cannot join another), it simply runs. No limits are set on the job:
+// only a forced end treats its processes differently.
+HANDLE runInJob(HANDLE process, HANDLE thread) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job && !AssignProcessToJobObject(job, process)) {
+    CloseHandle(job);
+    job = nullptr;
+  }
+  ResumeThread(thread);
+  return job;
+}
+
+}  // namespace
 
 bool HostContext::startServer() {
   startFailureCode = 0;
@@ -30,9 +50,8 @@ bool HostContext::startServer() {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
-  // Suspended until it is in its job, so that nothing it starts escapes it.
-  if (!CreateProcessA(javaExecutable, definition->commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                      environmentBlock, homeDirectory, &startup, &process)) {
+  if (!createJavaProcess(javaExecutable, definition->commandLine, CREATE_SUSPENDED, environmentBlock, homeDirectory,
+                         &startup, &process)) {
     startFailureCode = GetLastError();
     fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
             systemErrorText(startFailureCode, text, sizeof text));
@@ -40,7 +59,9 @@ bool HostContext::startServer() {
     CloseHandle(writeEnd);
     return false;
   }
-  runInJob(process.hProcess, process.hThread);
+  // The job is recorded before the process handle, which is what the other
+  // threads look at first.
+  definition->jobHandle = runInJob(process.hProcess, process.hThread);
   definition->processHandle = process.hProcess;
   definition->stdinWriteHandle = writeEnd;
   definition->stdinReadHandle = readEnd;
@@ -51,4 +72,10 @@ bool HostContext::requestServerStop() {
   if (!definition) return false;
   if (!definition->validate()) return false;
   return definition->stopServer();
+}
+
+void ServerDefinition::endProcessByForce() {
+  if (!processHandle) return;
+  if (jobHandle && TerminateJobObject(jobHandle, 0)) return;
+  TerminateProcess(processHandle, 0);
 }

@@ -1,0 +1,75 @@
+// The host's settings: the settings file beside the executable, read line by
+// line as "key: value". No system calls, so it builds and is tested natively;
+// HostContext::loadSettings opens the file and feeds it through here.
+#pragma once
+
+#include <cstddef>
+
+// A fixed-size text array of the host, with the capacity that includes its
+// terminating zero.
+struct TextField {
+  char* text;
+  size_t capacity;
+};
+
+// Copies `value` into the field when it fits (terminator included) and gives
+// true; otherwise leaves the field as it was and gives false.
+bool storeText(const TextField& field, const char* value);
+
+// Only the six ASCII white-space characters count as blanks (never a byte of
+// 0x80 or above).
+bool isBlank(char c);
+char* skipBlanks(char* text);
+// Removes blanks at both ends; gives the start of what is left.
+char* trimBlanks(char* text);
+
+// Splits a line in place into its key and value. The key runs from the first
+// non-blank character to the first colon, untrimmed at its end (so "javapath :"
+// has the key "javapath "); the value is what follows that colon, trimmed at
+// both ends, later colons included. Gives false, leaving *key and *value
+// untouched, for a blank line, a "#" or ";" comment or a line without a colon.
+// The parameter files of the server definitions share this syntax.
+bool splitKeyValueLine(char* line, char** key, char** value);
+
+// The settings fields of the host context that a line can set.
+struct SettingsFields {
+  TextField javaDirectory;
+  TextField javaExecutable;
+  TextField homeDirectory;
+  TextField classPath;
+};
+
+enum class SettingsLineOutcome { Ignored, Applied, ValueTooLong };
+
+// Applies one line (changed in place) to the fields. Keys "javapath",
+// "javaexe", "classpath" and "homedir", in any letter case; later lines
+// replace earlier ones, and "javapath" derives the executable only while it is
+// still empty. A value that would not fit changes nothing and gives
+// ValueTooLong with *rejectedKey naming the key in lower case.
+SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, const char** rejectedKey);
+
+// Gives the next piece of the file into `buffer` as fgets does: at most
+// capacity - 1 bytes, ending after a line feed or at the end of the file,
+// always terminated; false at the end of the file. A piece may hold a zero
+// byte, and then only the text before it counts.
+typedef bool (*SettingsPieceReader)(char* buffer, int capacity, void* source);
+
+enum class SettingsFileOutcome { Loaded, ValueTooLong, NoJavaPath, NoClassPath };
+
+// The room of one piece: a line longer than 4095 characters is read, and
+// applied, as several lines.
+const int settingsPieceCapacity = 4096;
+
+// Applies every piece in turn until one is refused (ValueTooLong, with
+// *rejectedKey naming its key), then checks that the required "javapath" and
+// "classpath" were given.
+SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
+                                      const char** rejectedKey);
+
+// The files beside the executable (the settings file, the service run's log)
+// take its path with another extension: `modulePath` with its file-name
+// extension (from the last "." of the file name on) replaced by `extension`;
+// a name without one gets `extension` appended. A dot in a directory name
+// does not count. False, with `buffer` empty, when the result does not fit
+// `size`.
+bool besideExecutable(const char* modulePath, const char* extension, char* buffer, size_t size);
