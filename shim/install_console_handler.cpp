@@ -5,6 +5,7 @@
 
 #include "console_event_handler.h"
 #include "jni_types.h"
+#include "windows_process.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ void keepLibraryLoaded() {
   MEMORY_BASIC_INFORMATION region;
   if (VirtualQuery(reinterpret_cast<const void*>(&consoleEventHandler), &region, sizeof region) == 0) return;
   char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(static_cast<HMODULE>(region.AllocationBase), path, sizeof path);
-  if (length == 0 || length >= sizeof path) return;
-  LoadLibraryA(path);
+  if (modulePath(static_cast<HMODULE>(region.AllocationBase), path, sizeof path)) LoadLibraryA(path);
 }
 
 }  // namespace

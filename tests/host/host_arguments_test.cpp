@@ -1,4 +1,4 @@
-#include "host_arguments.h"
+#include "host_main.h"
 
 #include <gtest/gtest.h>
 

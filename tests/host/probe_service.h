@@ -49,7 +49,7 @@ class ProbeService : public ::testing::Test {
     ASSERT_TRUE(ulvane_test::waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
     ASSERT_NO_FATAL_FAILURE(openJava(20000));
     ASSERT_TRUE(waitForReports(1, 5000));
-    ASSERT_EQ("hooked", logLines().front());
+    ASSERT_EQ("recording", logLines().front());
   }
 
   std::vector<std::string> logLines() const {

@@ -4,7 +4,7 @@
 #include <winsock2.h>
 
 #include "host_context.h"
-#include "server_manager_definition.h"
+#include "server_definition.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
   size_t reportLines = 0;
   for (const std::string& line : lines) {
     if (isReport(line)) ++reportLines;
-    bool known = isReport(line) || line == "hooked" || line.compare(0, 8, "control=") == 0 ||
+    bool known = isReport(line) || line == "recording" || line.compare(0, 8, "control=") == 0 ||
                  line.compare(0, 15, "create-process ") == 0;
     EXPECT_TRUE(known) << "a line not written whole: " << line;
   }

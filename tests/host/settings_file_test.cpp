@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "settings.h"
 #include "text_mode_pieces.h"
 
 #include <gtest/gtest.h>

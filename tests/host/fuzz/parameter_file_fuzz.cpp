@@ -3,8 +3,9 @@
 // administrative fields: never a write past a field, every text field stays
 // terminated, a refused value leaves its field exactly as it was, and the port
 // reads as the C library reads a decimal.
-#include "parameter_file.h"
-#include "settings_line.h"
+#include "admin_parameters.h"
+#include "ascii_text.h"
+#include "settings.h"
 #include "text_mode_pieces.h"
 
 #include <climits>

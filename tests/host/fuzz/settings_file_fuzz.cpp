@@ -2,7 +2,7 @@
 // never a write past a field, every field stays terminated, and the outcome
 // agrees with the fields (a loaded file has both required values, a refusal
 // names a key).
-#include "settings_file.h"
+#include "settings.h"
 #include "text_mode_pieces.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "child_environment.h"
+#include "environment_block.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& host) 
   EXPECT_NE(nullptr, block);
   if (!block) return {};
   std::vector<std::string> entries = entriesOf(block, size);
-  delete[] block;
+  free(block);
   return entries;
 }
 
@@ -59,12 +59,12 @@ TEST(ChildEnvironment, EmptyOrMissingHostEnvironment) {
   char* block = buildEnvironmentBlock(nullptr, "J\\", "cp", &size);
   ASSERT_NE(nullptr, block);
   EXPECT_EQ(std::string("PATH=J\\\0CLASSPATH=cp\0\0", 22), std::string(block, size));
-  delete[] block;
+  free(block);
   const char empty[] = "\0";
   block = buildEnvironmentBlock(empty, "J\\", "cp", &size);
   ASSERT_NE(nullptr, block);
   EXPECT_EQ(22u, size);
-  delete[] block;
+  free(block);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "service_status_record.h"
+#include "service_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Any bytes as one settings line: never a write past a field, and every field
 // stays terminated within its capacity.
-#include "settings_line.h"
+#include "settings.h"
 
 #include <cstdint>
 #include <cstdlib>
