@@ -31,14 +31,20 @@ bool HostContext::startServer() {
   if (!definition) return false;
   if (!definition->validate() || !definition->prepareCommandLine()) return false;
 
-  // Both ends inheritable: the Java process reads the read end as its
-  // standard input; the host keeps the write end for the stop byte and its
-  // copy of the read end to look for unread stop bytes.
+  // The Java process reads the read end as its standard input; the host keeps
+  // the write end for the stop byte and its copy of the read end to look for
+  // unread stop bytes. Only the read end is inherited: a Java process holding
+  // a write end itself would never see the end of its input when the host
+  // dies, and would run on with nobody left to stop it.
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   char text[512];
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 16)) {
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 16) || !SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0)) {
     startFailureCode = GetLastError();
+    if (writeEnd) {
+      CloseHandle(readEnd);
+      CloseHandle(writeEnd);
+    }
     fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(startFailureCode, text, sizeof text));
     return false;
   }

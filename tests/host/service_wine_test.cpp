@@ -108,6 +108,20 @@ TEST_F(ServiceRun, AStopThatTheJavaProcessObeys) {
   EXPECT_GE(GetTickCount() - stoppedAt, 28000u) << "the host lingers 30 seconds after STOPPED";
 }
 
+TEST_F(ServiceRun, AJavaProcessWhoseHostIsEndedByForceSeesTheEndOfItsInput) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  HANDLE java = openJavaProcess();
+  ASSERT_TRUE(java);
+  killProcess(hostProcessId);
+  ASSERT_TRUE(waitForProcessExit(hostProcessId, 5000));
+  // Only the read end of the pipe reached the Java process, so with the host
+  // gone nothing holds a write end any more.
+  EXPECT_TRUE(host.standIn.waitFor("stdin-eof", 3000));
+  EXPECT_EQ("", host.standIn.stdinBytes());
+  TerminateProcess(java, 0);
+  CloseHandle(java);
+}
+
 TEST_F(ServiceRun, AJavaProcessThatIgnoresTheStopByteIsEndedByForce) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   HANDLE java = openJavaProcess();
