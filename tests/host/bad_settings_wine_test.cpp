@@ -175,9 +175,15 @@ TEST_F(BadSettingsRun, ValuesOf255CharactersFitTheirFieldsAnd256AreRefused) {
       }
       EXPECT_EQ("", r.err) << name;
       ASSERT_TRUE(started->waitFor("env-end", 5000)) << name;
-      if (std::string(row.key) == "javaexe") EXPECT_EQ(value, javaExeArgument(*started)) << name;
-      if (std::string(row.key) == "homedir") EXPECT_EQ(value, started->value("cwd")) << name;
-      if (std::string(row.key) == "javapath") EXPECT_EQ(0u, environmentValue(*started, "PATH").find(value + ";")) << name;
+      if (std::string(row.key) == "javaexe") {
+        EXPECT_EQ(value, javaExeArgument(*started)) << name;
+      }
+      if (std::string(row.key) == "homedir") {
+        EXPECT_EQ(value, started->value("cwd")) << name;
+      }
+      if (std::string(row.key) == "javapath") {
+        EXPECT_EQ(0u, environmentValue(*started, "PATH").find(value + ";")) << name;
+      }
     } else {
       EXPECT_EQ(0u, r.exitCode) << name;
       EXPECT_EQ(asWritten("Value of " + key + " in " + host.ini + " is too long\n"), r.err) << name;

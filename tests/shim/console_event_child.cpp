@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       if (!module) return 3;
     } else if (strcmp(argv[i], "call") == 0) {
       NativeMethod method =
-          reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(module, kDecoratedName)));
+          reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(module, kExportName)));
       if (!method) return 4;
       if (method(nullptr, nullptr) == 0) return 5;
     } else if (strcmp(argv[i], "free") == 0) {

@@ -6,7 +6,9 @@
 
 #include "pe_image.h"
 #include "shim_names.h"
+#ifndef _WIN64
 #include "stdcall_probe.h"
+#endif
 #include "test_support.h"
 
 namespace {
@@ -34,7 +36,7 @@ class ShimConsoleHandler : public ::testing::Test {
     registration = Registration();
     module_ = LoadLibraryA(ulvane_test::builtFile(kShimFile).c_str());
     ASSERT_TRUE(module_ != nullptr) << GetLastError();
-    method_ = reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(module_, kDecoratedName)));
+    method_ = reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(module_, kExportName)));
     ASSERT_TRUE(method_ != nullptr);
     PeImage image;
     image.useModule(module_);
@@ -92,8 +94,13 @@ TEST_F(ShimConsoleHandler, AnswersEveryEventButShutdownAsHandled) {
       {CTRL_LOGOFF_EVENT, TRUE}, {CTRL_SHUTDOWN_EVENT, FALSE}, {7, TRUE},               {0xFFFFFFFFu, TRUE},
   };
   for (const Answer& answer : answers) {
+#ifdef _WIN64
+    EXPECT_EQ(static_cast<BOOL>(answer.handled), handler(answer.code)) << "code " << answer.code;
+#else
+    // Called as Windows calls it, which also shows that it is stdcall.
     StdcallResult result = callStdcall(reinterpret_cast<const void*>(handler), &answer.code, 1);
     EXPECT_EQ(answer.handled, result.value) << "code " << answer.code;
     EXPECT_EQ(4u, result.bytesRemoved) << "code " << answer.code;
+#endif
   }
 }

@@ -7,7 +7,9 @@
 
 using ulvane_test::builtFile;
 
-TEST(ShimExports, OnlyTheDecoratedNativeMethodAtOrdinalOneUnderTheLibraryName) {
+// Only the name the JVM of this flavour looks for: decorated on 32-bit
+// Windows, plain on 64-bit.
+TEST(ShimExports, OnlyTheNativeMethodAtOrdinalOneUnderTheLibraryName) {
   PeImage image;
   ASSERT_TRUE(image.loadFile(builtFile(kShimFile)));
   PeImage::Exports exports;
@@ -16,7 +18,7 @@ TEST(ShimExports, OnlyTheDecoratedNativeMethodAtOrdinalOneUnderTheLibraryName) {
   EXPECT_EQ(1u, exports.ordinalBase);
   EXPECT_EQ(1u, exports.functionCount);
   ASSERT_EQ(1u, exports.names.size());
-  EXPECT_EQ(kDecoratedName, exports.names[0].name);
+  EXPECT_EQ(kExportName, exports.names[0].name);
   EXPECT_EQ(1u, exports.names[0].ordinal);
 }
 

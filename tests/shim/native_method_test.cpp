@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "shim_names.h"
+#ifndef _WIN64
 #include "stdcall_probe.h"
+#endif
 #include "test_support.h"
 
 using ulvane_test::builtFile;
@@ -18,21 +20,24 @@ class ShimNativeMethod : public ::testing::Test {
   HMODULE module_ = nullptr;
 };
 
-TEST_F(ShimNativeMethod, FoundUnderTheDecoratedNameAndOrdinalOneOnly) {
-  void* byName = find(kDecoratedName);
+TEST_F(ShimNativeMethod, FoundUnderItsFlavoursNameAndOrdinalOneOnly) {
+  void* byName = find(kExportName);
   ASSERT_TRUE(byName != nullptr);
   EXPECT_EQ(byName, find(MAKEINTRESOURCEA(1)));
-  EXPECT_EQ(nullptr, find(kUndecoratedName));
+  EXPECT_EQ(nullptr, find(kOtherName));
   EXPECT_EQ(nullptr, find(MAKEINTRESOURCEA(2)));
 }
 
 TEST_F(ShimNativeMethod, CalledTwiceWithNullArgumentsSucceedsBothTimes) {
-  NativeMethod method = reinterpret_cast<NativeMethod>(find(kDecoratedName));
+  NativeMethod method = reinterpret_cast<NativeMethod>(find(kExportName));
   ASSERT_TRUE(method != nullptr);
   EXPECT_NE(0, method(nullptr, nullptr));
   EXPECT_NE(0, method(nullptr, nullptr));
 }
 
+// 32-bit only: x86_64 has one calling convention, in which the caller owns the
+// stack.
+#ifndef _WIN64
 TEST_F(ShimNativeMethod, RemovesItsEightBytesOfArgumentsAsStdcall) {
   const void* method = find(kDecoratedName);
   ASSERT_TRUE(method != nullptr);
@@ -41,3 +46,4 @@ TEST_F(ShimNativeMethod, RemovesItsEightBytesOfArgumentsAsStdcall) {
   EXPECT_NE(0u, result.value);
   EXPECT_EQ(8u, result.bytesRemoved);
 }
+#endif

@@ -22,8 +22,8 @@ const unsigned char* PeImage::at(DWORD rva, DWORD size) const {
   if (fileSize < sizeof(IMAGE_DOS_HEADER)) return nullptr;
   const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes);
   DWORD ntOffset = static_cast<DWORD>(dos->e_lfanew);
-  if (rva < ntOffset + sizeof(IMAGE_NT_HEADERS32)) return inFile(rva);  // headers, before the section table is known
-  const IMAGE_NT_HEADERS32* nt = ntHeaders();
+  if (rva < ntOffset + sizeof(IMAGE_NT_HEADERS)) return inFile(rva);  // headers, before the section table is known
+  const IMAGE_NT_HEADERS* nt = ntHeaders();
   if (!nt) return nullptr;
   if (rva < nt->OptionalHeader.SizeOfHeaders) return inFile(rva);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
@@ -39,18 +39,18 @@ const unsigned char* PeImage::at(DWORD rva, DWORD size) const {
   return nullptr;
 }
 
-const IMAGE_NT_HEADERS32* PeImage::ntHeaders() const {
+const IMAGE_NT_HEADERS* PeImage::ntHeaders() const {
   const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
-  const IMAGE_NT_HEADERS32* nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(static_cast<DWORD>(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS32)));
-  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+  const IMAGE_NT_HEADERS* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(at(static_cast<DWORD>(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS)));
+  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
     return nullptr;
   return nt;
 }
 
 const IMAGE_DATA_DIRECTORY* PeImage::directory(int index) const {
-  const IMAGE_NT_HEADERS32* nt = ntHeaders();
+  const IMAGE_NT_HEADERS* nt = ntHeaders();
   if (!nt || static_cast<DWORD>(index) >= nt->OptionalHeader.NumberOfRvaAndSizes) return nullptr;
   const IMAGE_DATA_DIRECTORY* entry = &nt->OptionalHeader.DataDirectory[index];
   return entry->VirtualAddress ? entry : nullptr;
@@ -104,10 +104,10 @@ void** PeImage::importSlot(const char* library, const char* function) const {
   if (!module_) return nullptr;  // the slots are filled in only in a loaded image
   for (const IMAGE_IMPORT_DESCRIPTOR* d : importDescriptors()) {
     if (_stricmp(text(d->Name).c_str(), library) != 0 || !d->OriginalFirstThunk) continue;
-    const IMAGE_THUNK_DATA32* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(at(d->OriginalFirstThunk, 0));
+    const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(at(d->OriginalFirstThunk, 0));
     void** slots = reinterpret_cast<void**>(const_cast<unsigned char*>(at(d->FirstThunk, 0)));
     for (DWORD i = 0; names[i].u1.AddressOfData; ++i) {
-      if (IMAGE_SNAP_BY_ORDINAL32(names[i].u1.Ordinal)) continue;
+      if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) continue;
       const IMAGE_IMPORT_BY_NAME* byName =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(at(names[i].u1.AddressOfData, sizeof(IMAGE_IMPORT_BY_NAME)));
       if (strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) return &slots[i];

@@ -1,4 +1,5 @@
-// Reads the export and import tables of a 32-bit PE image, either from the
+// Reads the export and import tables of a PE image of this program's own
+// flavour (PE32 or PE32+, as the test is built), either from the
 // bytes of a file on disk or from a module loaded in this process.
 #pragma once
 
@@ -30,7 +31,7 @@ class PeImage {
   void** importSlot(const char* library, const char* function) const;
 
  private:
-  const IMAGE_NT_HEADERS32* ntHeaders() const;
+  const IMAGE_NT_HEADERS* ntHeaders() const;
   const IMAGE_DATA_DIRECTORY* directory(int index) const;
   // The bytes at an address relative to the image base, or null when fewer
   // than `size` of them lie inside the image.

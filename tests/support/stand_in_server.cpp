@@ -110,8 +110,13 @@ void loadShim(const std::string& fileName) {
     return;
   }
   typedef long(__stdcall * NativeMethod)(void*, void*);
-  NativeMethod method = reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(
-      module, "_Java_pernhalt_tools_WindowsServiceHandler_InstallServiceConsoleHandler@8")));
+  // Under the name the JVM of this flavour looks for.
+#ifdef _WIN64
+  const char* name = "Java_pernhalt_tools_WindowsServiceHandler_InstallServiceConsoleHandler";
+#else
+  const char* name = "_Java_pernhalt_tools_WindowsServiceHandler_InstallServiceConsoleHandler@8";
+#endif
+  NativeMethod method = reinterpret_cast<NativeMethod>(reinterpret_cast<void*>(GetProcAddress(module, name)));
   if (!method) {
     record("native=no-export");
     return;

@@ -1,0 +1,65 @@
+// The shared text helpers, natively: what every program relies on when it
+// compares names and cuts paths.
+#include "ascii_text.h"
+#include "little_endian.h"
+#include "path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(AsciiText, OnlyAsciiLettersFold) {
+  EXPECT_TRUE(equalsIgnoringAsciiCase("JavaPath", "javapath"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("javapath", "javapat"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4", "\xE4")) << "bytes of 0x80 and above compare as themselves";
+  EXPECT_TRUE(equalsIgnoringAsciiCase("ABCdef", "abcXYZ", 3));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("ABCdef", "abdXYZ", 3));
+  EXPECT_TRUE(startsWithIgnoringAsciiCase("Path=C:\\", "PATH="));
+  EXPECT_FALSE(startsWithIgnoringAsciiCase("PAT", "PATH="));
+  EXPECT_TRUE(endsWithIgnoringAsciiCase("C:\\x\\RUN.CMD", ".cmd"));
+  EXPECT_FALSE(endsWithIgnoringAsciiCase("md", ".cmd"));
+  EXPECT_EQ('[', foldAsciiCase('['));
+  EXPECT_EQ('@', foldAsciiCase('@'));
+}
+
+TEST(PathText, DirectoryOfAPath) {
+  struct Case {
+    const char* path;
+    bool withBackslash;
+    bool found;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"C:\\Ulvane\\bin\\UlvaneWinservice.exe", false, true, "C:\\Ulvane\\bin"},
+      {"C:\\Ulvane\\bin\\UlvaneWinservice.exe", true, true, "C:\\Ulvane\\bin\\"},
+      {"C:\\x.exe", false, true, "C:"},
+      {"\\x.exe", true, true, "\\"},
+      {"x.exe", true, false, ""},
+      {"", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    char directory[64];
+    memset(directory, 'z', sizeof directory);
+    EXPECT_EQ(c.found, directoryOfPath(c.path, c.withBackslash, directory, sizeof directory)) << c.path;
+    EXPECT_STREQ(c.directory, directory) << c.path;
+  }
+}
+
+TEST(PathText, ADirectoryThatDoesNotFitIsRefusedAndNothingIsWrittenPastTheBuffer) {
+  char directory[8];
+  memset(directory, 'z', sizeof directory);
+  EXPECT_FALSE(directoryOfPath("C:\\abcdef\\x", true, directory, 8));  // "C:\abcdef\" needs 11 bytes
+  EXPECT_STREQ("", directory);
+  EXPECT_TRUE(directoryOfPath("C:\\abc\\x", true, directory, 8));  // exactly 7 characters and the zero
+  EXPECT_STREQ("C:\\abc\\", directory);
+  char inPlace[] = "C:\\dir\\file";
+  EXPECT_TRUE(directoryOfPath(inPlace, false, inPlace, sizeof inPlace));
+  EXPECT_STREQ("C:\\dir", inPlace);
+}
+
+TEST(LittleEndian, FieldsReadByteByByte) {
+  const unsigned char bytes[] = {0x78, 0x56, 0x34, 0x12, 0xFF};
+  EXPECT_EQ(0x5678u, readLittleEndian16(bytes));
+  EXPECT_EQ(0x12345678u, readLittleEndian32(bytes));
+  EXPECT_EQ(0xFF123456u, readLittleEndian32(bytes + 1));
+}
