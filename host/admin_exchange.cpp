@@ -1,6 +1,11 @@
 // The base server definition's stop: over TCP to the server's administrative
 // listener, "PWD=<password>\r\n" and then "shutdown\r\n", each answer awaited
 // once and not examined.
+//
+// Windows Sockets (wsock32, version 2.0 requested) is loaded here, when the
+// exchange is made, rather than imported: the host's own flow never makes
+// it, and a service that sits beside its server for months need not carry
+// the sockets library and what it loads in its working set.
 #include <winsock2.h>
 
 #include "admin_parameters.h"
@@ -10,51 +15,95 @@
 
 namespace {
 
+// The few functions of wsock32 the exchange calls, found by name.
+struct Sockets {
+  HMODULE library;
+  int(WINAPI* startup)(WORD, WSADATA*);
+  int(WINAPI* cleanup)();
+  hostent*(WINAPI* hostByName)(const char*);
+  hostent*(WINAPI* hostByAddress)(const char*, int, int);
+  unsigned long(WINAPI* address)(const char*);
+  u_short(WINAPI* toNetworkOrder)(u_short);
+  SOCKET(WINAPI* open)(int, int, int);
+  int(WINAPI* connectTo)(SOCKET, const sockaddr*, int);
+  int(WINAPI* sendOn)(SOCKET, const char*, int, int);
+  int(WINAPI* receive)(SOCKET, char*, int, int);
+  int(WINAPI* close)(SOCKET);
+};
+
+template <typename Function>
+bool find(HMODULE library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+  return function != nullptr;
+}
+
+bool loadSockets(Sockets& s) {
+  s.library = LoadLibraryA("wsock32.dll");
+  if (!s.library) return false;
+  if (find(s.library, "WSAStartup", s.startup) && find(s.library, "WSACleanup", s.cleanup) &&
+      find(s.library, "gethostbyname", s.hostByName) && find(s.library, "gethostbyaddr", s.hostByAddress) &&
+      find(s.library, "inet_addr", s.address) && find(s.library, "htons", s.toNetworkOrder) &&
+      find(s.library, "socket", s.open) && find(s.library, "connect", s.connectTo) &&
+      find(s.library, "send", s.sendOn) && find(s.library, "recv", s.receive) &&
+      find(s.library, "closesocket", s.close))
+    return true;
+  FreeLibrary(s.library);
+  return false;
+}
+
+struct Connection {
+  const Sockets* sockets;
+  SOCKET socket;
+};
+
 long sendToSocket(void* context, const char* data, size_t length) {
-  return send(*static_cast<SOCKET*>(context), data, static_cast<int>(length), 0);
+  Connection* c = static_cast<Connection*>(context);
+  return c->sockets->sendOn(c->socket, data, static_cast<int>(length), 0);
 }
 
-void sendAll(SOCKET socket, const char* data, size_t length) { ::sendAll(sendToSocket, &socket, data, length); }
-
-hostent* findHost(const char* name) {
-  if (!isNumericAddress(name)) return gethostbyname(name);
-  unsigned long address = inet_addr(name);
-  return gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
+hostent* findHost(const Sockets& s, const char* name) {
+  if (!isNumericAddress(name)) return s.hostByName(name);
+  unsigned long address = s.address(name);
+  return s.hostByAddress(reinterpret_cast<const char*>(&address), 4, AF_INET);
 }
 
-}  // namespace
-
-bool ServerDefinition::stopServer() {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 0), &data) != 0) return false;
-  hostent* host = findHost(hostName);
-  if (!host || !host->h_addr_list || !host->h_addr_list[0]) {
-    WSACleanup();
-    return false;
-  }
+// Connects and makes the exchange; false when no connection was made.
+bool exchange(const Sockets& s, const char* hostName, int adminPort, const char* adminPassword) {
+  hostent* host = findHost(s, hostName);
+  if (!host || !host->h_addr_list || !host->h_addr_list[0]) return false;
   sockaddr_in address = {};
   address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<unsigned short>(adminPort & 0xFFFF));
+  address.sin_port = s.toNetworkOrder(static_cast<unsigned short>(adminPort & 0xFFFF));
   memcpy(&address.sin_addr, host->h_addr_list[0], sizeof address.sin_addr);
 
-  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (socket == INVALID_SOCKET) {
-    WSACleanup();
-    return false;
-  }
-  if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    closesocket(socket);
-    WSACleanup();
+  Connection c = {&s, s.open(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
+  if (c.socket == INVALID_SOCKET) return false;
+  if (s.connectTo(c.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    s.close(c.socket);
     return false;
   }
   char buffer[500];
   int length = snprintf(buffer, sizeof buffer, "PWD=%s\r\n", adminPassword);
   // A password is at most 259 characters, so the line always fits.
-  sendAll(socket, buffer, static_cast<size_t>(length));
-  recv(socket, buffer, sizeof buffer, 0);
-  sendAll(socket, "shutdown\r\n", 10);
-  recv(socket, buffer, sizeof buffer, 0);
-  closesocket(socket);
-  WSACleanup();
+  sendAll(sendToSocket, &c, buffer, static_cast<size_t>(length));
+  s.receive(c.socket, buffer, sizeof buffer, 0);
+  sendAll(sendToSocket, &c, "shutdown\r\n", 10);
+  s.receive(c.socket, buffer, sizeof buffer, 0);
+  s.close(c.socket);
   return true;
+}
+
+}  // namespace
+
+bool ServerDefinition::stopServer() {
+  Sockets sockets;
+  if (!loadSockets(sockets)) return false;
+  WSADATA data;
+  bool done = false;
+  if (sockets.startup(MAKEWORD(2, 0), &data) == 0) {
+    done = exchange(sockets, hostName, adminPort, adminPassword);
+    sockets.cleanup();
+  }
+  FreeLibrary(sockets.library);
+  return done;
 }
