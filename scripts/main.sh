@@ -6,28 +6,28 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ULVANE_BUILD_DIR:-$root/build}
-export ULVANE_BUILD_DIR="$build"
+export ULVANE_BUILD_DIR="$build" ULVANE_WINE_TEMPLATE="$build/wine-template"
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
-bash "$root/scripts/wine-template.sh" "$build/wine-template"
+bash "$root/scripts/wine.sh" template "$ULVANE_WINE_TEMPLATE"
 
 dist="$root/dist"
+shipped="UlvaneWinservice.exe UlvaneServiceConsoleHandler.dll UlvaneUninstall.exe append_uninstall_data.exe"
 rm -rf "$dist"
 mkdir -p "$dist"
-for f in UlvaneWinservice.exe UlvaneServiceConsoleHandler.dll UlvaneUninstall.exe append_uninstall_data.exe; do
+for f in $shipped; do
   cp "$build/win/bin/$f" "$dist/"
 done
 cp "$root/host/UlvaneWinservice.ini" "$dist/UlvaneWinservice.ini"
-(cd "$dist" && rm -f ulvane-windows.zip && zip -q ulvane-windows.zip UlvaneWinservice.exe \
-  UlvaneServiceConsoleHandler.dll UlvaneUninstall.exe append_uninstall_data.exe UlvaneWinservice.ini)
+(cd "$dist" && zip -q ulvane-windows.zip $shipped UlvaneWinservice.ini)
 echo "dist/:"
 ls -l "$dist"
 echo
 echo "Imported DLLs:"
-for f in "$dist"/*.exe "$dist"/*.dll; do
-  printf '  %-34s %s\n' "$(basename "$f")" "$(i686-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
+for f in $shipped; do
+  printf '  %-34s %s\n' "$f" "$(i686-w64-mingw32-objdump -p "$dist/$f" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
 done
 echo
 echo "== The service lifecycle under Wine's Service Control Manager"
-"$build/win/wine-run.sh" "$build/win/bin/service_lifecycle.exe"
+bash "$root/scripts/wine.sh" run "$build/win/bin/service_lifecycle.exe"

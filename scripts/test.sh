@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds both trees, then runs the
-# native unit tests and fuzzers (ASan/UBSan) and the Wine tests of the real
-# Windows binaries. Safe to run twice. Exits non-zero when any test fails.
+# native tree (unit tests, fuzzers and their kept inputs, ASan/UBSan) and the
+# cross tree (the real Windows binaries under Wine, as Windows 2000). Safe to
+# run twice. Exits non-zero when any test fails. See docs/testing.md.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ULVANE_BUILD_DIR:-$root/build}
-export ULVANE_BUILD_DIR="$build"
+export ULVANE_BUILD_DIR="$build" ULVANE_WINE_TEMPLATE="$build/wine-template"
 jobs=${ULVANE_JOBS:-$(nproc)}
 # Wine test cases mostly wait (on the SCM, on time-outs), so run more than one per core.
 wine_jobs=$(( jobs * 2 < 8 ? 8 : jobs * 2 ))
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
-bash "$root/scripts/wine-template.sh" "$build/wine-template"
+bash "$root/scripts/wine.sh" template "$ULVANE_WINE_TEMPLATE"
 
 status=0
-echo "== native unit tests and fuzzers"
+echo "== native: unit tests, fuzzers, kept fuzz inputs"
 (cd "$build/native" && ctest -j "$jobs" --output-on-failure) || status=1
 echo "== Windows binaries under Wine, as Windows 2000"
 # The product targets NT and 2000: Wine reports Windows 2000 to every test.

@@ -1,43 +1,36 @@
-// Benchmark of UlvaneWinservice under the real Service Control Manager, with
-// baselines measured the same way in the same run:
-//  - start: SCM start request -> stand-in server manager running, against a bare
-//    launcher process that only calls CreateProcessA on the same stand-in;
-//  - stop: STOP control -> STOPPED reported, with a stand-in that obeys at once;
-//  - memory: the host's peak working set against a minimal program that waits;
-//  - CPU: what the host uses while the server runs idle for 10 s.
-// Prints figures; asserts nothing about them.
-#include "test_support.h"
-
+// Benchmark of UlvaneWinservice under the real Service Control Manager, each
+// baseline measured the same way in the same run (rounds interleaved, medians
+// of five):
+//  - start request -> stand-in server manager running, against a minimal
+//    service (minimal_service.cpp) installed and started through the same
+//    Service Control Manager, and against a bare launcher process that only
+//    calls CreateProcessA on the same stand-in;
+//  - STOP -> STOPPED, with a stand-in that obeys at once;
+//  - peak working set, against a minimal program that waits on a handle;
+//  - CPU while the server runs idle for 10 s, against the same waiting program.
+// Prints BENCH lines (bench_report.h); asserts nothing about them.
+#include <windows.h>
 #include <psapi.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench_report.h"
+#include "test_support.h"
+
+using namespace ulvane_bench;
 using namespace ulvane_test;
 
 namespace {
 
-const char* serviceName = "UlvaneServerManager";
+const char hostService[] = "UlvaneServerManager";
+const char minimalService[] = "UlvaneMinimalService";
 const int rounds = 5;
+const unsigned idleSeconds = 10;
 
-double nowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Polls the stand-in's record; a 1 ms poll bounds the error of both figures alike.
+// Polls the stand-in's record; a 1 ms poll bounds the error of every start
+// figure alike.
 bool waitStarted(const StandIn& standIn) {
   for (int i = 0; i < 20000; ++i) {
     for (const std::string& line : standIn.record())
@@ -47,11 +40,49 @@ bool waitStarted(const StandIn& standIn) {
   return false;
 }
 
+// Start request -> stand-in running, for a service; -1 when it did not start.
+double serviceStart(const char* name, StandIn& standIn) {
+  standIn.clearRecord();
+  double t0 = nowMs();
+  if (!startService(name)) return -1;
+  bool up = waitStarted(standIn);
+  double elapsed = nowMs() - t0;
+  return up && waitForServiceState(name, SERVICE_RUNNING, 10000) ? elapsed : -1;
+}
+
+// STOP -> STOPPED, polled every millisecond; -1 when it did not stop. Waits
+// until the service's process has ended too when `waitForExit`.
+double serviceStop(const char* name, bool waitForExit) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
+  double elapsed = -1;
+  SERVICE_STATUS_PROCESS before = {};
+  DWORD size = 0;
+  if (service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&before),
+                                      sizeof before, &size)) {
+    SERVICE_STATUS status = {};
+    double t0 = nowMs();
+    if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+      for (int i = 0; i < 30000; ++i) {
+        if (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED) {
+          elapsed = nowMs() - t0;
+          break;
+        }
+        Sleep(1);
+      }
+    }
+  }
+  if (waitForExit && before.dwProcessId) waitForProcessExit(before.dwProcessId, 10000);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  return elapsed;
+}
+
 double bareLaunch(StandIn& standIn) {
   standIn.clearRecord();
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE readEnd, writeEnd;
-  CreatePipe(&readEnd, &writeEnd, &sa, 16);
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 16)) return -1;
   SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
@@ -61,52 +92,53 @@ double bareLaunch(StandIn& standIn) {
   std::string launcher = builtFile("bare_launcher.exe");
   std::string commandLine = "\"" + launcher + "\" \"" + standIn.exePath() + "\"";
   double t0 = nowMs();
-  if (!CreateProcessA(launcher.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  bool ok = waitStarted(standIn);
+  bool ok = CreateProcessA(launcher.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  ok = ok && waitStarted(standIn);
   double elapsed = nowMs() - t0;
   DWORD written = 0;
   WriteFile(writeEnd, "x", 1, &written, nullptr);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  if (pi.hProcess) {
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
   CloseHandle(readEnd);
   CloseHandle(writeEnd);
   return ok ? elapsed : -1;
 }
 
-struct ProcessFigures {
-  double cpuMs;
-  SIZE_T peakWorkingSet;
+struct IdleFigures {
+  double cpuSeconds = -1;
+  double peakKiB = -1;
 };
 
-double cpuMsOf(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
-  ULARGE_INTEGER k, u;
-  k.LowPart = kernel.dwLowDateTime;
-  k.HighPart = kernel.dwHighDateTime;
-  u.LowPart = user.dwLowDateTime;
-  u.HighPart = user.dwHighDateTime;
-  return static_cast<double>(k.QuadPart + u.QuadPart) / 10000.0;
-}
-
-SIZE_T peakOf(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
-}
-
-// CPU over an idle window and the peak working set of a running process.
-ProcessFigures idleFigures(DWORD processId, DWORD idleMs) {
-  ProcessFigures f = {-1, 0};
+// CPU over an idle window, read from Linux, and the peak working set.
+IdleFigures idleFigures(DWORD processId, const char* imageName) {
+  IdleFigures f;
+  f.cpuSeconds = cpuSecondsOver(imageName, idleSeconds);
   HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
   if (!p) return f;
-  double before = cpuMsOf(p);
-  Sleep(idleMs);
-  f.cpuMs = cpuMsOf(p) - before;
-  f.peakWorkingSet = peakOf(p);
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(p, &counters, sizeof counters)) f.peakKiB = counters.PeakWorkingSetSize / 1024.0;
   CloseHandle(p);
+  return f;
+}
+
+IdleFigures waiterFigures() {
+  IdleFigures f;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string waiter = builtFile("minimal_waiter.exe");
+  std::string commandLine = "\"" + waiter + "\"";
+  if (!CreateProcessA(waiter.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return f;
+  Sleep(1000);
+  f = idleFigures(pi.dwProcessId, "minimal_waiter.exe");
+  TerminateProcess(pi.hProcess, 0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
   return f;
 }
 
@@ -116,66 +148,64 @@ int main() {
   std::string dir = "C:\\Ulvane Bench";
   makeDirectories(dir);
   std::string host = dir + "\\UlvaneWinservice.exe";
-  if (!copyFileTo(builtFile("UlvaneWinservice.exe"), host)) {
-    printf("UlvaneWinservice.exe is not built\n");
+  std::string minimal = dir + "\\minimal_service.exe";
+  if (!copyFileTo(builtFile("UlvaneWinservice.exe"), host) || !copyFileTo(builtFile("minimal_service.exe"), minimal)) {
+    printf("UlvaneWinservice.exe or minimal_service.exe is not built\n");
     return 1;
   }
   StandIn standIn(dir);
   standIn.setBehaviour("stdin=obey\n");
   writeFile(dir + "\\UlvaneWinservice.ini", "javapath: C:\\java\\bin\njavaexe: " + standIn.exePath() +
                                                 "\nclasspath: C:\\Ulvane Bench\\ulvane.jar\nhomedir: " + dir + "\n");
-  if (!createService(serviceName, "\"" + host + "\"")) {
+  if (!createService(hostService, "\"" + host + "\"") ||
+      !createService(minimalService, "\"" + minimal + "\" \"" + standIn.exePath() + "\"")) {
     printf("CreateServiceA failed: %s", systemText(GetLastError()).c_str());
     return 1;
   }
 
-  std::vector<double> bare, start, stop;
-  ProcessFigures hostFigures = {-1, 0};
+  std::vector<double> hostStart, minimalStart, bareStart, hostStop;
+  IdleFigures hostIdle;
   for (int round = 0; round < rounds; ++round) {
-    bare.push_back(bareLaunch(standIn));
-
-    standIn.clearRecord();
-    double t0 = nowMs();
-    if (!startService(serviceName)) {
-      printf("StartServiceA failed: %s", systemText(GetLastError()).c_str());
-      return 1;
+    // Each round in another order, so that no column always comes first.
+    for (int step = 0; step < 3; ++step) {
+      switch ((round + step) % 3) {
+        case 0: {
+          double start = serviceStart(hostService, standIn);
+          hostStart.push_back(start);
+          if (start < 0) break;
+          if (round == 0) {
+            SERVICE_STATUS s;
+            DWORD pid = 0;
+            queryService(hostService, &s, &pid);
+            hostIdle = idleFigures(pid, "UlvaneWinservice.exe");
+          }
+          // The host lingers 30 s after STOPPED; the next start runs beside it.
+          hostStop.push_back(serviceStop(hostService, false));
+          break;
+        }
+        case 1:
+          minimalStart.push_back(serviceStart(minimalService, standIn));
+          serviceStop(minimalService, true);
+          break;
+        case 2:
+          bareStart.push_back(bareLaunch(standIn));
+          break;
+      }
     }
-    bool up = waitStarted(standIn);
-    start.push_back(up ? nowMs() - t0 : -1);
-    waitForServiceState(serviceName, SERVICE_RUNNING, 10000);
-    if (round == 0) {
-      SERVICE_STATUS s;
-      DWORD pid = 0;
-      queryService(serviceName, &s, &pid);
-      hostFigures = idleFigures(pid, 10000);
-    }
-    double t1 = nowMs();
-    controlService(serviceName, SERVICE_CONTROL_STOP, nullptr);
-    bool down = waitForServiceState(serviceName, SERVICE_STOPPED, 30000);
-    stop.push_back(down ? nowMs() - t1 : -1);
   }
+  IdleFigures waiter = waiterFigures();
+  deleteService(hostService);
+  deleteService(minimalService);
 
-  // The baseline for memory: a program that only waits on a handle.
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::string waiter = builtFile("minimal_waiter.exe");
-  std::string waiterLine = "\"" + waiter + "\"";
-  ProcessFigures waiterFigures = {-1, 0};
-  if (CreateProcessA(waiter.c_str(), &waiterLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    Sleep(1000);
-    waiterFigures = idleFigures(pi.dwProcessId, 10000);
-    TerminateProcess(pi.hProcess, 0);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  deleteService(serviceName);
-
-  printf("%-44s %12s %12s\n", "figure (median of 5 where timed)", "host", "baseline");
-  printf("%-44s %10.1f ms %10.1f ms\n", "start request -> server manager running", median(start), median(bare));
-  printf("%-44s %10.1f ms %12s\n", "STOP -> STOPPED (server obeys at once)", median(stop), "-");
-  printf("%-44s %9lu KiB %9lu KiB\n", "peak working set", static_cast<unsigned long>(hostFigures.peakWorkingSet / 1024),
-         static_cast<unsigned long>(waiterFigures.peakWorkingSet / 1024));
-  printf("%-44s %10.1f ms %10.1f ms\n", "CPU used while idle for 10 s", hostFigures.cpuMs, waiterFigures.cpuMs);
+  double start = median(hostStart);
+  printFigure("host start request -> server manager running (ms), against a minimal service", start,
+              median(minimalStart), 1.05, 1);
+  printFigure("host start request -> server manager running (ms), against a bare launcher", start, median(bareStart),
+              -1, 1);
+  printFigure("host STOP -> STOPPED, server obeys at once (ms)", median(hostStop), -1, -1, 1);
+  printFigure("host peak working set (KiB), against a minimal waiting program", hostIdle.peakKiB, waiter.peakKiB, 1.2,
+              0);
+  printFigure("host CPU while idle 10 s (s), against a minimal waiting program", hostIdle.cpuSeconds,
+              waiter.cpuSeconds, -1, 2);
   return 0;
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Wine for the tests, the benchmarks and the lifecycle demo: headless, quiet,
+# and never touching $HOME.
+#
+#   wine.sh template DIR          make the template prefix that every run copies:
+#                                 32-bit, null graphics driver; a complete one is kept
+#   wine.sh run PROGRAM [ARGS]    run one Windows program in a fresh copy of the
+#                                 template, so that it has its own Service Control
+#                                 Manager, registry and C: drive; exits with its code
+#
+# The cross tree's CMAKE_CROSSCOMPILING_EMULATOR is "wine.sh run", so CTest runs
+# every Wine test (and lists its cases) through it. "run" reads:
+#   ULVANE_WINE_TEMPLATE  the template prefix (default: build/wine-template here)
+#   ULVANE_WINE_KEEPER    program started first (default: desktop_keeper.exe beside
+#                         PROGRAM, when there): it keeps Wine's desktop alive
+#                         between windows and hosts the Program Manager DDE server
+#   ULVANE_WINE_VERSION   Windows version for Wine to report (e.g. win2k)
+#   ULVANE_WINE_KEEP      when set, keep the prefix afterwards and say where
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# A quiet Wine on prefix $1, with $2 as HOME (Wine writes there otherwise).
+use_prefix() {
+  export WINEPREFIX=$1 HOME=$2
+  export WINEDEBUG=-all DISPLAY=
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  mkdir -p "$HOME"
+}
+
+make_template() {
+  local template=${1:?usage: wine.sh template DIR}
+  mkdir -p "$(dirname "$template")"
+  template="$(cd "$(dirname "$template")" && pwd)/$(basename "$template")"
+  [ -f "$template/.ulvane-ready" ] && return 0
+  rm -rf "$template" "$template.home"
+  # 32-bit even where wine64 is installed: the programs are i686.
+  export WINEARCH=win32
+  use_prefix "$template" "$template.home"
+  wineboot </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
+  # The Windows version is set per run (ULVANE_WINE_VERSION), not here.
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  touch "$template/.ulvane-ready"
+}
+
+run_program() {
+  local program=${1:?usage: wine.sh run PROGRAM [ARGS...]}
+  local template=${ULVANE_WINE_TEMPLATE:-$root/build/wine-template}
+  local keeper=${ULVANE_WINE_KEEPER-$(dirname "$program")/desktop_keeper.exe}
+  if [ ! -f "$template/.ulvane-ready" ]; then
+    echo "wine.sh: no template prefix at $template (make one: bash scripts/wine.sh template $template)" >&2
+    return 2
+  fi
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ulvane-wine.XXXXXX") || return 2
+  cp -a "$template" "$work/prefix"
+  use_prefix "$work/prefix" "$work/home"
+
+  # Wine's background processes (server, services.exe, desktop) inherit the
+  # stdio of whoever starts them; started here detached, they cannot hold
+  # CTest's pipes open.
+  wineserver -p </dev/null >/dev/null 2>&1
+  if [ -n "${ULVANE_WINE_VERSION:-}" ]; then
+    wine reg add 'HKCU\Software\Wine' /v Version /d "$ULVANE_WINE_VERSION" /f </dev/null >/dev/null 2>&1
+  fi
+  wine wineboot </dev/null >/dev/null 2>&1
+  if [ -n "$keeper" ] && [ -f "$keeper" ]; then
+    wine "$keeper" </dev/null >/dev/null 2>&1 &
+    # The keeper makes its marker once its window and DDE server exist.
+    for _ in $(seq 1 100); do
+      [ -f "$WINEPREFIX/drive_c/ulvane-keeper.ready" ] && break
+      sleep 0.05
+    done
+  fi
+
+  wine "$@"
+  local rc=$?
+
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  if [ -n "${ULVANE_WINE_KEEP:-}" ]; then
+    echo "wine.sh: prefix kept at $WINEPREFIX" >&2
+  else
+    rm -rf "$work"
+  fi
+  return $rc
+}
+
+case ${1:-} in
+  template) shift; make_template "$@" ;;
+  run) shift; run_program "$@" ;;
+  *) echo "usage: wine.sh template DIR | wine.sh run PROGRAM [ARGS...]" >&2; exit 2 ;;
+esac
