@@ -2,8 +2,10 @@
 # Wine for the tests, the benchmarks and the lifecycle demo: headless, quiet,
 # and never touching $HOME.
 #
-#   wine.sh template DIR          make the template prefix that every run copies:
-#                                 32-bit, null graphics driver; a complete one is kept
+#   wine.sh template DIR [win64]  make the template prefix that every run copies:
+#                                 null graphics driver, 32-bit (a 64-bit one, which
+#                                 runs both kinds of program, with win64); a
+#                                 complete one is kept
 #   wine.sh run PROGRAM [ARGS]    run one Windows program in a fresh copy of the
 #                                 template, so that it has its own Service Control
 #                                 Manager, registry and C: drive; exits with its code
@@ -29,13 +31,13 @@ use_prefix() {
 }
 
 make_template() {
-  local template=${1:?usage: wine.sh template DIR}
+  local template=${1:?usage: wine.sh template DIR [win64]} arch=${2:-win32}
   mkdir -p "$(dirname "$template")"
   template="$(cd "$(dirname "$template")" && pwd)/$(basename "$template")"
   [ -f "$template/.ulvane-ready" ] && return 0
   rm -rf "$template" "$template.home"
-  # 32-bit even where wine64 is installed: the programs are i686.
-  export WINEARCH=win32
+  # 32-bit unless asked, even where wine64 is installed.
+  export WINEARCH=$arch
   use_prefix "$template" "$template.home"
   wineboot </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
@@ -91,5 +93,5 @@ run_program() {
 case ${1:-} in
   template) shift; make_template "$@" ;;
   run) shift; run_program "$@" ;;
-  *) echo "usage: wine.sh template DIR | wine.sh run PROGRAM [ARGS...]" >&2; exit 2 ;;
+  *) echo "usage: wine.sh template DIR [win64] | wine.sh run PROGRAM [ARGS...]" >&2; exit 2 ;;
 esac
