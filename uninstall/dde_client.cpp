@@ -2,15 +2,32 @@
 
 #include <cstring>
 
+namespace {
+
+// The one client instance and its conversation; zero when the program starts
+// and again after every removeProgramGroup.
 DWORD ddeInstanceId = 0;
 HCONV ddeConversation = nullptr;
 
-namespace {
-
 const size_t commandCapacity = 1024;  // the command, CR, LF and the terminating zero
 const DWORD executeTimeoutMs = 5000;
+const char programManager[] = "PROGMAN";  // service and topic alike
+const char deleteGroupCommand[] = "[DeleteGroup(\"Ulvane\")]";
 
 }  // namespace
+
+void removeProgramGroup() {
+  if (!startDdeClient()) return;
+  if (!connectDdeServer(programManager, programManager)) {
+    stopDdeClient();
+    return;
+  }
+  // Whether the shell really deleted the group is not looked at: the uninstall
+  // goes on either way, and a group that is already gone is rejected too.
+  sendDdeExecute(deleteGroupCommand);
+  disconnectDdeServer();
+  stopDdeClient();
+}
 
 HDDEDATA CALLBACK ddeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
   // Nothing in the client depends on a notification.
@@ -34,10 +51,10 @@ bool connectDdeServer(const char* serviceName, const char* topicName) {
 
 bool sendDdeExecute(const char* command) {
   char buffer[commandCapacity];
-  size_t length = std::strlen(command);
+  size_t length = strlen(command);
   // A command that does not fit is not sent at all rather than cut short.
   if (length + 3 > sizeof buffer) return false;
-  std::memcpy(buffer, command, length);
+  memcpy(buffer, command, length);
   buffer[length] = '\r';
   buffer[length + 1] = '\n';
   buffer[length + 2] = '\0';
@@ -60,3 +77,7 @@ void stopDdeClient() {
   }
   ddeInstanceId = 0;
 }
+
+DWORD ddeClientInstance() { return ddeInstanceId; }
+
+HCONV ddeClientConversation() { return ddeConversation; }

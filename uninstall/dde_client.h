@@ -1,17 +1,24 @@
-// A small DDEML client: one instance, one conversation at a time.
+// The program group removal: a small client of the Dynamic Data Exchange
+// Management Library (one instance, one conversation at a time) and the one
+// command it sends to the shell's Program Manager.
 #pragma once
 
 #include <windows.h>
 #include <ddeml.h>
 
-// Module state of the one client instance; both zero between calls.
-extern DWORD ddeInstanceId;
-extern HCONV ddeConversation;
+// Deletes the product's Program Manager group "Ulvane" over DDE (service and
+// topic "PROGMAN"). Reports nothing; the uninstall goes on either way.
+void removeProgramGroup();
 
 bool startDdeClient();
 bool connectDdeServer(const char* serviceName, const char* topicName);
+// False, and nothing sent, for a command of more than 1,021 characters.
 bool sendDdeExecute(const char* command);
 void disconnectDdeServer();
 void stopDdeClient();
 HDDEDATA CALLBACK ddeClientCallback(UINT type, UINT format, HCONV conversation, HSZ string1, HSZ string2,
                                     HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
+
+// The client's module state, for looking at only: both zero between calls.
+DWORD ddeClientInstance();
+HCONV ddeClientConversation();

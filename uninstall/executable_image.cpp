@@ -1,29 +1,25 @@
 // Finds the end of a PE image from its DOS header, COFF header, optional
-// header and section table. Every field is read through ImageBytes, which
-// refuses bytes beyond its length, and every offset is formed in 64 bits from
-// 32- and 16-bit fields, so no header, however malformed, reads out of bounds.
-#include "executable_image.h"
-
+// header and section table. Every field is taken only from bytes that lie
+// within the buffer, and every offset is formed in 64 bits from 32- and 16-bit
+// fields, so no header, however malformed, reads out of bounds.
 #include <cstring>
+
+#include "little_endian.h"
+#include "uninstall_data.h"
 
 namespace {
 
-const uint64_t kNewHeaderPointer = 0x3C;  // e_lfanew in the DOS header
-const uint64_t kCoffHeaderSize = 20;
-const uint64_t kSignatureSize = 4;
-const uint64_t kSizeOfHeadersInOptional = 60;  // the same in PE32 and PE32+
-const uint64_t kSectionHeaderSize = 40;
-const uint64_t kSizeOfRawDataInSection = 16;  // PointerToRawData follows it
+const uint64_t newHeaderPointer = 0x3C;  // e_lfanew in the DOS header
+const uint64_t coffHeaderSize = 20;
+const uint64_t signatureSize = 4;
+const uint64_t sizeOfHeadersInOptional = 60;  // the same in PE32 and PE32+
+const uint64_t sectionHeaderSize = 40;
+const uint64_t sizeOfRawDataInSection = 16;  // PointerToRawData follows it
 
-uint32_t word16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-
-uint32_t word32(const unsigned char* p) { return word16(p) | word16(p + 2) << 16; }
-
-bool read32(ImageBytes& bytes, uint64_t offset, uint32_t& value) {
-  unsigned char b[4];
-  if (!bytes.readAt(offset, b, sizeof b)) return false;
-  value = word32(b);
-  return true;
+// The `count` bytes at `offset`, or null when any of them lies beyond `size`.
+const unsigned char* bytesAt(const unsigned char* bytes, size_t size, uint64_t offset, uint64_t count) {
+  if (offset > size || count > size - offset) return nullptr;
+  return bytes + offset;
 }
 
 }  // namespace
@@ -34,46 +30,37 @@ bool read32(ImageBytes& bytes, uint64_t offset, uint32_t& value) {
 // PE image; if its headers then do not fit, where the image ends is unknown,
 // any data offset might lie inside it, and the file is called damaged rather
 // than trusted.
-ImageEnd findImageEnd(ImageBytes& bytes, uint64_t& end) {
+ImageEnd findImageEnd(const unsigned char* bytes, size_t size, uint64_t& end) {
   end = 0;
-  unsigned char dos[2];
-  uint32_t newHeader = 0;
-  if (!bytes.readAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return ImageEnd::notAnImage;
-  if (!read32(bytes, kNewHeaderPointer, newHeader)) return ImageEnd::notAnImage;
-  unsigned char signature[kSignatureSize];
-  if (!bytes.readAt(newHeader, signature, sizeof signature) || memcmp(signature, "PE\0\0", sizeof signature) != 0)
-    return ImageEnd::notAnImage;
+  if (!bytes) return ImageEnd::notAnImage;
+  const unsigned char* dos = bytesAt(bytes, size, 0, 2);
+  const unsigned char* pointer = bytesAt(bytes, size, newHeaderPointer, 4);
+  if (!dos || dos[0] != 'M' || dos[1] != 'Z' || !pointer) return ImageEnd::notAnImage;
+  const uint64_t newHeader = readLittleEndian32(pointer);
+  const unsigned char* signature = bytesAt(bytes, size, newHeader, signatureSize);
+  if (!signature || memcmp(signature, "PE\0\0", signatureSize) != 0) return ImageEnd::notAnImage;
 
-  unsigned char coff[kCoffHeaderSize];
-  const uint64_t coffAt = static_cast<uint64_t>(newHeader) + kSignatureSize;
-  if (!bytes.readAt(coffAt, coff, sizeof coff)) return ImageEnd::damaged;
-  const uint32_t sectionCount = word16(coff + 2);
-  const uint32_t optionalSize = word16(coff + 16);
-  const uint64_t optionalAt = coffAt + kCoffHeaderSize;
+  const uint64_t coffAt = newHeader + signatureSize;
+  const unsigned char* coff = bytesAt(bytes, size, coffAt, coffHeaderSize);
+  if (!coff) return ImageEnd::damaged;
+  const uint32_t sectionCount = readLittleEndian16(coff + 2);
+  const uint32_t optionalSize = readLittleEndian16(coff + 16);
+  const uint64_t optionalAt = coffAt + coffHeaderSize;
   // An image without room for SizeOfHeaders in its optional header is not one
   // that Windows loads.
-  uint32_t headersSize = 0;
-  if (optionalSize < kSizeOfHeadersInOptional + 4 ||
-      !read32(bytes, optionalAt + kSizeOfHeadersInOptional, headersSize))
-    return ImageEnd::damaged;
+  const unsigned char* headersSize = bytesAt(bytes, size, optionalAt + sizeOfHeadersInOptional, 4);
+  if (optionalSize < sizeOfHeadersInOptional + 4 || !headersSize) return ImageEnd::damaged;
 
-  uint64_t imageEnd = headersSize;
+  uint64_t imageEnd = readLittleEndian32(headersSize);
   const uint64_t sectionsAt = optionalAt + optionalSize;
   for (uint32_t i = 0; i < sectionCount; ++i) {
-    unsigned char section[kSectionHeaderSize];
-    if (!bytes.readAt(sectionsAt + i * kSectionHeaderSize, section, sizeof section)) return ImageEnd::damaged;
-    const uint32_t rawSize = word32(section + kSizeOfRawDataInSection);
-    const uint32_t rawPointer = word32(section + kSizeOfRawDataInSection + 4);
+    const unsigned char* section = bytesAt(bytes, size, sectionsAt + i * sectionHeaderSize, sectionHeaderSize);
+    if (!section) return ImageEnd::damaged;
+    const uint64_t rawSize = readLittleEndian32(section + sizeOfRawDataInSection);
+    const uint64_t rawPointer = readLittleEndian32(section + sizeOfRawDataInSection + 4);
     // A section with no bytes in the file (.bss) may carry any pointer.
-    if (rawSize != 0 && static_cast<uint64_t>(rawPointer) + rawSize > imageEnd)
-      imageEnd = static_cast<uint64_t>(rawPointer) + rawSize;
+    if (rawSize != 0 && rawPointer + rawSize > imageEnd) imageEnd = rawPointer + rawSize;
   }
   end = imageEnd;
   return ImageEnd::found;
-}
-
-bool MemoryImageBytes::readAt(uint64_t offset, void* into, size_t count) {
-  if (!bytes_ || offset > size_ || count > size_ - offset) return false;
-  if (count) memcpy(into, bytes_ + offset, count);
-  return true;
 }

@@ -1,36 +1,25 @@
 // Splitting a registry key path into the names RegOpenKeyExA opens in turn.
-#include "registry_path.h"
-
 #include <cstring>
 
-namespace {
-const size_t kPathBufferSize = 512;  // at most 511 characters and the zero byte
-}
+#include "registry.h"
 
-bool splitRegistryPath(const char* path, std::vector<std::string>& components) {
-  components.clear();
+bool splitRegistryPath(const char* path, RegistryPathComponents& components) {
+  components.count = 0;
+  components.text[0] = '\0';
   if (!path) return false;
   // Split in a private copy: the caller's string is never changed. A longer
   // path is refused rather than cut, which would name a different key.
-  char copy[kPathBufferSize];
-  size_t length = strnlen(path, kPathBufferSize);
-  if (length >= kPathBufferSize) return false;
-  memcpy(copy, path, length + 1);
-  try {
-    std::vector<std::string> found;
-    for (char* p = copy; *p;) {
-      if (*p == '\\') {
-        ++p;
-        continue;
-      }
-      char* end = p;
-      while (*end && *end != '\\') ++end;
-      found.emplace_back(p, end);
-      p = end;
+  size_t length = strnlen(path, RegistryPathComponents::textSize);
+  if (length >= RegistryPathComponents::textSize) return false;
+  char* text = components.text;
+  memcpy(text, path, length + 1);
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\\') {
+      text[i] = '\0';
+    } else if (i == 0 || text[i - 1] == '\0') {
+      // At most 256 components fit 511 characters: one and a separator each.
+      components.start[components.count++] = static_cast<unsigned short>(i);
     }
-    components.swap(found);
-    return true;
-  } catch (...) {
-    return false;
   }
+  return true;
 }

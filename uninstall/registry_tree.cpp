@@ -1,35 +1,42 @@
 // Opening a key by its path and deleting a key with its whole subtree, through
 // the registry's ANSI interfaces. Every key opened here is closed here, except
 // the one openRegistryPath hands to its caller.
-#include "registry_tree.h"
+#include <cstdlib>
+#include <cstring>
 
-#include <string>
-#include <vector>
-
-#include "registry_path.h"
+#include "registry.h"
 
 namespace {
-// A subkey name of at most 63 characters and its zero byte.
-const DWORD kSubkeyNameSize = 64;
 
-// Collects the names of `key`'s subkeys before any is deleted, since deleting
-// shifts the enumeration's indices. The first call that does not succeed ends
-// it: normally ERROR_NO_MORE_ITEMS, but ERROR_MORE_DATA for a name of 64
-// characters or more, whose subkey then stays and keeps its parent in place.
-// Out of memory ends it likewise.
-std::vector<std::string> subkeyNames(HKEY key) {
-  std::vector<std::string> names;
-  char name[kSubkeyNameSize];
-  for (DWORD index = 0;; ++index) {
-    DWORD size = kSubkeyNameSize;
-    if (RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (size >= kSubkeyNameSize) size = kSubkeyNameSize - 1;
-    name[size] = '\0';
-    try {
-      names.emplace_back(name, size);
-    } catch (...) {
-      break;
+// A subkey name of at most 63 characters and its zero byte.
+const DWORD subkeyNameSize = 64;
+// Far more than any key holds; it keeps the block's size within 32 bits.
+const DWORD maxSubkeyNames = 1u << 20;
+
+// The names of `key`'s subkeys, collected before any is deleted, since
+// deleting shifts the enumeration's indices: in one block, each in a slot of
+// 64 bytes, which the caller frees. The first call that does not succeed ends
+// the enumeration: normally ERROR_NO_MORE_ITEMS, but ERROR_MORE_DATA for a
+// name of 64 characters or more, whose subkey then stays and keeps its parent
+// in place. Running out of memory ends it likewise.
+char* subkeyNames(HKEY key, DWORD* count) {
+  char* names = nullptr;
+  DWORD capacity = 0;
+  *count = 0;
+  for (;;) {
+    if (*count == capacity) {
+      if (capacity >= maxSubkeyNames) break;
+      DWORD grown = capacity ? capacity * 2 : 16;
+      char* larger = static_cast<char*>(realloc(names, static_cast<size_t>(grown) * subkeyNameSize));
+      if (!larger) break;
+      names = larger;
+      capacity = grown;
     }
+    char* name = names + static_cast<size_t>(*count) * subkeyNameSize;
+    DWORD size = subkeyNameSize;
+    if (RegEnumKeyExA(key, *count, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    name[size < subkeyNameSize ? size : subkeyNameSize - 1] = '\0';
+    ++*count;
   }
   return names;
 }
@@ -37,15 +44,14 @@ std::vector<std::string> subkeyNames(HKEY key) {
 }  // namespace
 
 // A path without any component opens nothing and gives null: returning the
-// root would have the caller close a key it does not own. A path of 512
-// characters or more gives null too.
+// root would have the caller close a key it does not own.
 HKEY openRegistryPath(HKEY root, const char* path) {
-  std::vector<std::string> components;
-  if (!splitRegistryPath(path, components) || components.empty()) return nullptr;
+  RegistryPathComponents components;
+  if (!splitRegistryPath(path, components) || components.count == 0) return nullptr;
   HKEY current = root;
-  for (const std::string& name : components) {
+  for (size_t i = 0; i < components.count; ++i) {
     HKEY next = nullptr;
-    LONG result = RegOpenKeyExA(current, name.c_str(), 0, KEY_ALL_ACCESS, &next);
+    LONG result = RegOpenKeyExA(current, components.component(i), 0, KEY_ALL_ACCESS, &next);
     if (current != root) RegCloseKey(current);
     if (result != ERROR_SUCCESS) return nullptr;
     current = next;
@@ -63,8 +69,10 @@ bool deleteRegistryTree(HKEY parent, const char* subkey) {
     RegDeleteKeyA(parent, subkey);
     return true;
   }
-  std::vector<std::string> names = subkeyNames(key);
-  for (const std::string& name : names) deleteRegistryTree(key, name.c_str());
+  DWORD count = 0;
+  char* names = subkeyNames(key, &count);
+  for (DWORD i = 0; i < count; ++i) deleteRegistryTree(key, names + static_cast<size_t>(i) * subkeyNameSize);
+  free(names);
   RegCloseKey(key);
   return RegDeleteKeyA(parent, subkey) == ERROR_SUCCESS;
 }

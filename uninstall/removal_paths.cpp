@@ -1,16 +1,12 @@
-#include "removal_paths.h"
-
+// The paths the uninstaller removes, formed below the directory of its
+// executable, and the checks that keep them there.
 #include <cstring>
 
+#include "ascii_text.h"
+#include "path_text.h"
+#include "removal_paths.h"
+
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -30,15 +26,7 @@ bool climbsUp(const char* component, size_t length) {
 }  // namespace
 
 bool installDirectoryOf(const char* executablePath, char* directory, size_t size) {
-  if (size == 0) return false;
-  directory[0] = '\0';
-  const char* lastBackslash = strrchr(executablePath, '\\');
-  if (!lastBackslash) return false;
-  size_t length = static_cast<size_t>(lastBackslash - executablePath) + 1;
-  if (length >= size) return false;
-  memcpy(directory, executablePath, length);
-  directory[length] = '\0';
-  return true;
+  return directoryOfPath(executablePath, true, directory, size);
 }
 
 bool isSafeRelativeName(const char* name) {
@@ -70,10 +58,7 @@ bool formRemovalPath(const char* installDirectory, const char* name, char* path,
   return true;
 }
 
-bool hasCmdSuffix(const char* path) {
-  size_t length = strlen(path);
-  return length >= 4 && equalIgnoringAsciiCase(path + length - 4, ".cmd", 4);
-}
+bool hasCmdSuffix(const char* path) { return endsWithIgnoringAsciiCase(path, ".cmd"); }
 
 bool switchToBatCompanion(char* path) {
   if (!hasCmdSuffix(path)) return false;
@@ -88,11 +73,7 @@ bool holdingDirectoryToRemove(const char* path, const char* installDirectory, ch
   if (!lastBackslash) return false;
   // The directory with its trailing backslash is what is compared.
   size_t withBackslash = static_cast<size_t>(lastBackslash - path) + 1;
-  if (withBackslash == strlen(installDirectory) && equalIgnoringAsciiCase(path, installDirectory, withBackslash))
+  if (withBackslash == strlen(installDirectory) && equalsIgnoringAsciiCase(path, installDirectory, withBackslash))
     return false;
-  size_t length = withBackslash - 1;
-  if (length >= size) return false;
-  memcpy(directory, path, length);
-  directory[length] = '\0';
-  return true;
+  return directoryOfPath(path, false, directory, size);
 }

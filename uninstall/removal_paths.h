@@ -1,8 +1,12 @@
-// Forming the paths that the uninstaller removes, relative to the directory of
-// its executable. No system call.
+// The uninstaller's rules for what it removes and in which order: the paths it
+// forms below the directory of its executable, and the removal of the listed
+// files and directories through file operations that are passed in. No system
+// call, so the rules build and are tested without Windows.
 #pragma once
 
 #include <cstddef>
+
+#include "uninstall_data.h"
 
 // Capacity of the install directory and of the removal path: at most 259
 // characters and the terminating zero.
@@ -38,3 +42,28 @@ bool switchToBatCompanion(char* path);
 // ignoring the case of ASCII letters). False when it is the install directory,
 // when the path has no backslash, or when it would not fit.
 bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size);
+
+// The file operations the removal uses: DeleteFileA and RemoveDirectoryA on
+// Windows. Their results are not looked at.
+struct RemovalOperations {
+  void (*deleteFile)(const char* path, void* context);
+  void (*removeDirectory)(const char* path, void* context);
+  void* context;
+};
+
+// For each listed file, whether the directory that holds it is tried right
+// after it (1) or not (0). A holding directory is tried once, after the last
+// listed file it directly holds, which leaves the same tree as a try after
+// every file: a directory can only be removed once it is empty, and nothing
+// puts anything into it. Only another directory's try can tell the two orders
+// apart, and only the try of the directory that holds it: so before each try
+// of a directory, each directory inside it whose files are not all done yet
+// is tried once more, after its last file listed before that try. False when
+// there is no memory for the plan.
+bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList& files, unsigned char* attempts);
+
+// Steps 4 and 5 of the removal sequence: each listed file, its ".bat" twin
+// when it is a ".cmd" name, the directory that holds it as planned (after every
+// file when there is no memory for a plan); then each listed directory. Names
+// that are unsafe or would not fit are skipped.
+void removeListedNames(const char* installDirectory, const UninstallData& data, const RemovalOperations& operations);

@@ -1,7 +1,8 @@
-#include "removal_script.h"
-
-#include <cstdio>
+// The self-removal script's names and text: the temporary-name rule, the
+// script path, and what the script says.
 #include <cstring>
+
+#include "self_removal.h"
 
 unsigned temporaryNameCounter = 2;
 
@@ -78,11 +79,23 @@ class TextBuilder {
     std::memcpy(out_ + length_, text, n + 1);
     length_ += n;
   }
+  void add(char c) {
+    char one[2] = {c, '\0'};
+    add(one);
+  }
   void repeat(char c, unsigned count) {
-    for (unsigned i = 0; i < count; ++i) {
-      char one[2] = {c, '\0'};
-      add(one);
-    }
+    for (unsigned i = 0; i < count; ++i) add(c);
+  }
+  // In decimal, without leading zeros.
+  void addNumber(unsigned number) {
+    char digits[16];
+    char* first = digits + sizeof digits - 1;
+    *first = '\0';
+    do {
+      *--first = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number);
+    add(first);
   }
   bool ok() const { return ok_; }
 
@@ -114,8 +127,12 @@ bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, si
   const char* separator = endsInSeparator(directory) ? "" : "\\";
   for (unsigned tried = 0; tried < maxTemporaryNumbers; ++tried) {
     unsigned number = temporaryNameCounter++;
-    int n = std::snprintf(baseName, size, "%s%s%s%u", directory, separator, temporaryPrefix, number);
-    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+    TextBuilder name(baseName, size);
+    name.add(directory);
+    name.add(separator);
+    name.add(temporaryPrefix);
+    name.addNumber(number);
+    if (!name.ok()) return false;
     if (!inputs.exists(baseName, inputs.context)) return true;
   }
   return false;
@@ -130,9 +147,12 @@ bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* con
 
   // When all 99 names are taken, no script is written: the one named last is
   // someone else's file, and replacing it could destroy it.
-  for (int i = 0; i < 99; ++i) {
-    int n = std::snprintf(scriptPath, size, "%s%d.bat", stem, i);
-    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+  for (unsigned i = 0; i < 99; ++i) {
+    TextBuilder path(scriptPath, size);
+    path.add(stem);
+    path.addNumber(i);
+    path.add(".bat");
+    if (!path.ok()) return false;
     if (!exists(scriptPath, context)) return true;
   }
   return false;
@@ -143,16 +163,11 @@ bool quoteScriptPath(const char* path, char* out, size_t size) {
   text.add("\"");
   for (const char* p = path; *p; ++p) {
     if (*p == '"' || *p == '\r' || *p == '\n') return false;
-    char one[2] = {*p, '\0'};
-    text.add(*p == '%' ? "%%" : one);
+    if (*p == '%') text.add('%');
+    text.add(*p);
   }
   text.add("\"");
   return text.ok();
-}
-
-bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
-                         char* out, size_t size) {
-  return formatRemovalScript(executablePath, installDirectory, scriptPath, defaultRemovalScriptWait, out, size);
 }
 
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
@@ -166,8 +181,6 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
       !quoteScriptPath(installDirectory, directory, sizeof directory) ||
       !quoteScriptPath(scriptPath, script, sizeof script))
     return false;
-  char pause[16];
-  std::snprintf(pause, sizeof pause, "%u", wait.pauseSeconds + 1);
 
   TextBuilder text(out, size);
   text.add("@echo off\n");
@@ -184,7 +197,7 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
   text.add(executable);
   text.add(" goto removed\n");
   text.add("ping -n ");
-  text.add(pause);
+  text.addNumber(wait.pauseSeconds + 1);
   text.add(" 127.0.0.1 >nul 2>nul\n");
   text.add("set ulvaneTries=%ulvaneTries%x\n");
   text.add("if not \"%ulvaneTries%\"==\"");

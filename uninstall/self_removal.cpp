@@ -1,13 +1,18 @@
-#include "self_removal.h"
-
+// Writing the self-removal script and starting it hidden.
 #include <windows.h>
 
 #include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 
-#include "removal_script.h"
+#include "self_removal.h"
+#include "windows_process.h"
 
 namespace {
+
+// The longest value an environment variable can hold, 32,767 characters, and
+// its zero byte: TMP is always read whole, however long.
+const size_t tmpCapacity = 32768;
 
 // Candidate temporary names: a test refused with access denied means the name
 // is there, only not ours to see.
@@ -18,42 +23,23 @@ bool existsOrDenied(const char* path, void*) {
 
 bool attributesReadable(const char* path, void*) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool readTmp(std::string* value) {
-  char small[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("TMP", small, sizeof small);
-  if (n == 0) {
-    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
-    value->clear();  // set, but empty
-    return true;
-  }
-  if (n < sizeof small) {
-    value->assign(small, n);
-    return true;
-  }
-  std::string large(n, '\0');
-  DWORD m = GetEnvironmentVariableA("TMP", &large[0], n);
-  if (m == 0 || m >= n) return false;
-  value->assign(large.c_str(), m);
-  return true;
-}
-
 // Text mode, so each line ends in CR LF. A script that was not written whole is
 // removed again rather than started.
 bool writeScript(const char* path, const char* text) {
-  FILE* file = std::fopen(path, "w");
+  FILE* file = fopen(path, "w");
   if (!file) return false;
-  bool written = std::fputs(text, file) >= 0;
-  written = std::fclose(file) == 0 && written;
+  bool written = fputs(text, file) >= 0;
+  written = fclose(file) == 0 && written;
   if (!written) DeleteFileA(path);
   return written;
 }
 
-}  // namespace
-
-void startSelfRemoval(const char* executablePath, const char* installDirectory) {
-  std::string tmp;
-  bool haveTmp = readTmp(&tmp);
-  TemporaryNameInputs inputs = {haveTmp ? tmp.c_str() : nullptr, existsOrDenied, nullptr};
+// From TMP (unset: null) to the started script. A value too long for the
+// buffer (which no environment holds) writes no script at all.
+void writeAndStart(const char* executablePath, const char* installDirectory, char* tmp) {
+  EnvironmentRead read = readEnvironmentVariable("TMP", tmp, tmpCapacity, nullptr);
+  if (read == EnvironmentRead::TooLong) return;
+  TemporaryNameInputs inputs = {read == EnvironmentRead::Read ? tmp : nullptr, existsOrDenied, nullptr};
 
   char baseName[256];
   if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return;
@@ -66,10 +52,24 @@ void startSelfRemoval(const char* executablePath, const char* installDirectory) 
   if (n == 0 || n >= sizeof fullScriptPath) return;
 
   char text[4096];
-  if (!formatRemovalScript(executablePath, installDirectory, fullScriptPath, text, sizeof text)) return;
-  if (!writeScript(fullScriptPath, text)) return;
+  if (!formatRemovalScript(executablePath, installDirectory, fullScriptPath, defaultRemovalScriptWait, text,
+                           sizeof text) ||
+      !writeScript(fullScriptPath, text))
+    return;
 
+  // In quotes; the full path has at most 255 characters.
   char commandLine[260];
-  std::snprintf(commandLine, sizeof commandLine, "\"%s\"", fullScriptPath);
+  commandLine[0] = '"';
+  memcpy(commandLine + 1, fullScriptPath, n);
+  memcpy(commandLine + 1 + n, "\"", 2);
   WinExec(commandLine, SW_HIDE);
+}
+
+}  // namespace
+
+void startSelfRemoval(const char* executablePath, const char* installDirectory) {
+  char* tmp = static_cast<char*>(malloc(tmpCapacity));
+  if (!tmp) return;
+  writeAndStart(executablePath, installDirectory, tmp);
+  free(tmp);
 }

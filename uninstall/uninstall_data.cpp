@@ -1,142 +1,91 @@
-// Reader of the uninstall data appended to UlvaneUninstall.exe. The same
-// decoder walks a file on disk and an image in memory: both are byte sources
-// that refuse any read reaching into the trailer.
+// Reader of the uninstall data appended to UlvaneUninstall.exe. The program
+// reads its executable into memory and decodes it here, the same function the
+// fuzzer feeds, so every byte is checked against the buffer it lies in.
 #include "uninstall_data.h"
 
-#include "executable_image.h"
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
+
+#include "little_endian.h"
 
 namespace {
 
-const size_t kTrailerSize = 20;
-// At most 519 bytes of text and the zero byte stored after them.
-const size_t kStringBufferSize = 520;
 // The smallest record of each kind: a file record with an empty name (two
 // words, the flag, the length), a group item of two empty strings, a
 // directory of an empty string.
-const uint64_t kMinFileRecord = 13;
-const uint64_t kMinGroupItem = 8;
-const uint64_t kMinDirectory = 4;
+const uint64_t minFileRecord = 13;
+const uint64_t minGroupItem = 8;
+const uint64_t minDirectory = 4;
+const size_t droppedFileFields = 9;  // first value, second value, flag
 
-uint32_t littleEndianWord(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-UninstallTrailer trailerFrom(const unsigned char* p) {
+UninstallTrailer trailerAt(const unsigned char* p) {
   UninstallTrailer t;
-  t.dataOffset = littleEndianWord(p);
-  t.fileCount = littleEndianWord(p + 4);
-  t.reserved = littleEndianWord(p + 8);
-  t.groupItemCount = littleEndianWord(p + 12);
-  t.directoryCount = littleEndianWord(p + 16);
+  t.dataOffset = readLittleEndian32(p);
+  t.fileCount = readLittleEndian32(p + 4);
+  t.reserved = readLittleEndian32(p + 8);
+  t.groupItemCount = readLittleEndian32(p + 12);
+  t.directoryCount = readLittleEndian32(p + 16);
   return t;
 }
 
-// The records lie in [dataOffset, S - 20); a read that would go past the end of
-// that span fails, and so does one the medium cannot satisfy.
-class RecordSource {
+// The records, read front to back; nothing may be read at or past the
+// trailer.
+class RecordCursor {
  public:
-  RecordSource(uint64_t start, uint64_t end) : position_(start), end_(end) {}
-  virtual ~RecordSource() = default;
+  RecordCursor(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {}
 
-  bool read(void* into, size_t count) {
-    if (count > end_ - position_) return false;
-    if (count && !fetch(into, count)) return false;
-    position_ += count;
+  bool skip(size_t count) {
+    if (count > static_cast<size_t>(end_ - at_)) return false;
+    at_ += count;
     return true;
   }
 
- protected:
-  virtual bool fetch(void* into, size_t count) = 0;
-
- private:
-  uint64_t position_;
-  uint64_t end_;
-};
-
-class MemorySource : public RecordSource {
- public:
-  MemorySource(const unsigned char* bytes, uint64_t start, uint64_t end)
-      : RecordSource(start, end), next_(bytes + start) {}
-
- private:
-  bool fetch(void* into, size_t count) override {
-    memcpy(into, next_, count);
-    next_ += count;
+  // One counted string. The text ends at its first zero byte, and the rest of
+  // the counted bytes is skipped.
+  bool countedString(const char** text, size_t* length) {
+    if (!skip(4)) return false;
+    uint32_t count = readLittleEndian32(at_ - 4);
+    if (count > longestUninstallText) return false;
+    *text = reinterpret_cast<const char*>(at_);
+    if (!skip(count)) return false;
+    const void* zero = memchr(*text, '\0', count);
+    *length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - *text) : count;
     return true;
   }
-  const unsigned char* next_;
-};
-
-class FileSource : public RecordSource {
- public:
-  FileSource(FILE* file, uint64_t start, uint64_t end) : RecordSource(start, end), file_(file) {}
 
  private:
-  bool fetch(void* into, size_t count) override { return fread(into, 1, count, file_) == count; }
-  FILE* file_;
+  const unsigned char* at_;
+  const unsigned char* end_;
 };
 
-// The file's bytes before the trailer, for its executable headers.
-class FileImageBytes : public ImageBytes {
- public:
-  FileImageBytes(FILE* file, uint64_t length) : file_(file), length_(length) {}
-  bool readAt(uint64_t offset, void* into, size_t count) override {
-    if (offset > length_ || count > length_ - offset) return false;
-    // offset < length, which came from ftell, so it fits a long.
-    return fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && fread(into, 1, count, file_) == count;
+// Appends one kept name to `storage` at `*used` (when storage is given) and
+// counts its room, zero byte included.
+void keep(const char* text, size_t length, char* storage, size_t* used) {
+  if (storage) {
+    memcpy(storage + *used, text, length);
+    storage[*used + length] = '\0';
   }
-
- private:
-  FILE* file_;
-  uint64_t length_;
-};
-
-bool readWord(RecordSource& source, uint32_t& value) {
-  unsigned char bytes[4];
-  if (!source.read(bytes, sizeof bytes)) return false;
-  value = littleEndianWord(bytes);
-  return true;
+  *used += length + 1;
 }
 
-// One counted string into the shared buffer; the text ends at its first zero
-// byte, the rest of the counted bytes is skipped.
-bool readCountedString(RecordSource& source, char (&buffer)[kStringBufferSize], std::string* text) {
-  uint32_t length = 0;
-  if (!readWord(source, length)) return false;
-  if (length > kStringBufferSize - 1) return false;
-  if (!source.read(buffer, length)) return false;
-  buffer[length] = '\0';
-  if (text) text->assign(buffer);
-  return true;
-}
-
-// Counts that the bytes before the trailer could not hold are refused before
-// anything is read or stored.
-bool countsFit(const UninstallTrailer& t, uint64_t available) {
-  uint64_t least = t.fileCount * kMinFileRecord + t.groupItemCount * kMinGroupItem + t.directoryCount * kMinDirectory;
-  return least <= available;
-}
-
-bool decodeRecords(RecordSource& source, const UninstallTrailer& t, UninstallData& data) {
-  char buffer[kStringBufferSize];
+// Walks every record from dataOffset. Without `storage` it only checks them
+// and sums the room the kept names take; with it, it copies them there.
+bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t, char* storage,
+                 size_t* used) {
+  RecordCursor records(bytes + t.dataOffset, bytes + recordsEnd);
+  const char* text = nullptr;
+  size_t length = 0;
+  *used = 0;
   for (uint32_t i = 0; i < t.fileCount; ++i) {
-    unsigned char dropped[9];  // first value, second value, flag
-    std::string name;
-    if (!source.read(dropped, sizeof dropped) || !readCountedString(source, buffer, &name)) return false;
-    data.fileNames.push_back(name);
+    if (!records.skip(droppedFileFields) || !records.countedString(&text, &length)) return false;
+    keep(text, length, storage, used);
   }
-  for (uint32_t i = 0; i < t.groupItemCount; ++i) {
-    if (!readCountedString(source, buffer, nullptr) || !readCountedString(source, buffer, nullptr)) return false;
-  }
+  for (uint32_t i = 0; i < t.groupItemCount; ++i)
+    if (!records.countedString(&text, &length) || !records.countedString(&text, &length)) return false;
   for (uint32_t i = 0; i < t.directoryCount; ++i) {
-    std::string name;
-    if (!readCountedString(source, buffer, &name)) return false;
-    data.directoryNames.push_back(name);
+    if (!records.countedString(&text, &length)) return false;
+    keep(text, length, storage, used);
   }
   return true;
 }
@@ -145,12 +94,15 @@ bool decodeRecords(RecordSource& source, const UninstallTrailer& t, UninstallDat
 // shipped file dataOffset is exactly that end. A stripped executable to which
 // nothing was appended ends in the zero padding of its last section, which
 // reads as a trailer of an empty block at offset 0; this is what refuses it.
-// `image` holds the bytes before the trailer, all of which the image may
-// claim; a file that is no PE image is read on its trailer alone.
-bool blockFits(const UninstallTrailer& t, uint64_t recordsEnd, ImageBytes& image) {
-  if (t.dataOffset > recordsEnd || !countsFit(t, recordsEnd - t.dataOffset)) return false;
+// The image may claim every byte before the trailer; a file that is no PE
+// image is read on its trailer alone. Counts the bytes could not hold are
+// refused here, before anything is stored.
+bool blockFits(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t) {
+  if (t.dataOffset > recordsEnd) return false;
+  uint64_t least = t.fileCount * minFileRecord + t.groupItemCount * minGroupItem + t.directoryCount * minDirectory;
+  if (least > recordsEnd - t.dataOffset) return false;
   uint64_t imageEnd = 0;
-  switch (findImageEnd(image, imageEnd)) {
+  switch (findImageEnd(bytes, recordsEnd, imageEnd)) {
     case ImageEnd::notAnImage:
       return true;
     case ImageEnd::found:
@@ -161,56 +113,57 @@ bool blockFits(const UninstallTrailer& t, uint64_t recordsEnd, ImageBytes& image
   return false;
 }
 
-// Decodes into a fresh result so that a damaged block leaves `data` empty; no
-// exception (out of memory while storing names) leaves the reader.
-bool decodeBlock(RecordSource& source, const UninstallTrailer& t, UninstallData& data) {
-  try {
-    UninstallData decoded;
-    if (!decodeRecords(source, t, decoded)) return false;
-    data = std::move(decoded);
-    return true;
-  } catch (...) {
-    data = UninstallData();
-    return false;
-  }
-}
-
 }  // namespace
 
+void UninstallData::clear() {
+  free(storage_);
+  storage_ = nullptr;
+  fileNames = {nullptr, 0};
+  directoryNames = {nullptr, 0};
+}
+
+// Two walks: the first checks every record and measures the names, so that a
+// damaged block stores nothing and the names take one exact allocation; the
+// second, over the same bytes, cannot fail.
 bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData& data) {
-  data = UninstallData();
-  if (!bytes || size < kTrailerSize) return false;
-  uint64_t recordsEnd = size - kTrailerSize;
-  UninstallTrailer t = trailerFrom(bytes + recordsEnd);
-  MemoryImageBytes image(bytes, recordsEnd);
-  if (!blockFits(t, recordsEnd, image)) return false;
-  MemorySource source(bytes, t.dataOffset, recordsEnd);
-  return decodeBlock(source, t, data);
+  data.clear();
+  if (!bytes || size < uninstallTrailerSize) return false;
+  const size_t recordsEnd = size - uninstallTrailerSize;
+  const UninstallTrailer t = trailerAt(bytes + recordsEnd);
+  size_t room = 0;
+  if (!blockFits(bytes, recordsEnd, t) || !walkRecords(bytes, recordsEnd, t, nullptr, &room)) return false;
+  if (room == 0) return true;
+  char* storage = static_cast<char*>(malloc(room));
+  if (!storage) return false;
+  walkRecords(bytes, recordsEnd, t, storage, &room);
+
+  data.storage_ = storage;
+  const char* name = storage;
+  if (t.fileCount) data.fileNames = {name, t.fileCount};
+  for (uint32_t i = 0; i < t.fileCount; ++i) name = nextUninstallName(name);
+  if (t.directoryCount) data.directoryNames = {name, t.directoryCount};
+  return true;
 }
 
 bool readUninstallData(const char* executablePath, UninstallData& data) {
-  data = UninstallData();
+  data.clear();
   if (!executablePath) return false;
   // msvcrt's fopen shares read and write with other openers, which the
-  // running program's own image needs. A file of 2 GB or more is refused
-  // (ftell fails), far beyond any uninstaller.
+  // running program's own image needs.
   FILE* file = fopen(executablePath, "rb");
   if (!file) return false;
-  bool ok = false;
   long size = -1;
   if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  unsigned char trailer[kTrailerSize];
-  if (size >= static_cast<long>(kTrailerSize) && fseek(file, size - static_cast<long>(kTrailerSize), SEEK_SET) == 0 &&
-      fread(trailer, 1, kTrailerSize, file) == kTrailerSize) {
-    uint64_t recordsEnd = static_cast<uint64_t>(size) - kTrailerSize;
-    UninstallTrailer t = trailerFrom(trailer);
-    FileImageBytes image(file, recordsEnd);
-    // dataOffset <= recordsEnd < size, so it fits a long.
-    if (blockFits(t, recordsEnd, image) && fseek(file, static_cast<long>(t.dataOffset), SEEK_SET) == 0) {
-      FileSource source(file, t.dataOffset, recordsEnd);
-      ok = decodeBlock(source, t, data);
-    }
+  // A file of 2 GB or more is refused (msvcrt's ftell cannot even give its
+  // size), far beyond any uninstaller.
+  unsigned char* bytes = nullptr;
+  bool read = false;
+  if (size >= 0 && static_cast<unsigned long>(size) <= 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0) {
+    bytes = static_cast<unsigned char*>(malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    read = bytes && fread(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
   }
   fclose(file);
-  return ok;
+  bool decoded = read && decodeUninstallData(bytes, static_cast<size_t>(size), data);
+  free(bytes);
+  return decoded;
 }

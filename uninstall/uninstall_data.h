@@ -1,11 +1,11 @@
 // The uninstall data that the installer appends to UlvaneUninstall.exe: records
-// from dataOffset on, closed by a 20-byte trailer of five little-endian words.
+// from dataOffset on, closed by a 20-byte trailer of five little-endian words
+// at the very end of the file. The records may not begin inside the
+// executable's PE image. No system call: the reader takes the file's bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct UninstallTrailer {
   uint32_t dataOffset;
@@ -15,17 +15,60 @@ struct UninstallTrailer {
   uint32_t directoryCount;
 };
 
-struct UninstallData {
-  std::vector<std::string> fileNames;
-  std::vector<std::string> directoryNames;
+const size_t uninstallTrailerSize = 20;
+// A counted string holds at most 519 bytes of text.
+const uint32_t longestUninstallText = 519;
+
+// Names in record order, each ending in a zero byte, back to back.
+struct UninstallNameList {
+  const char* first;  // the first name; null when count is 0
+  uint32_t count;
 };
 
-// Decodes a whole file image held in memory. False on damaged data; `data` is
-// then left empty.
+inline const char* nextUninstallName(const char* name) {
+  while (*name) ++name;
+  return name + 1;
+}
+
+// The kept names of the records: `fileNames` and `directoryNames`, both in one
+// block of their own that goes with the object.
+class UninstallData {
+ public:
+  UninstallData() = default;
+  UninstallData(const UninstallData&) = delete;
+  UninstallData& operator=(const UninstallData&) = delete;
+  ~UninstallData() { clear(); }
+  void clear();  // frees the names, leaving both lists empty
+
+  UninstallNameList fileNames = {nullptr, 0};
+  UninstallNameList directoryNames = {nullptr, 0};
+
+ private:
+  friend bool decodeUninstallData(const unsigned char*, size_t, UninstallData&);
+  char* storage_ = nullptr;
+};
+
+// Decodes a whole file image held in memory: the trailer in its last 20 bytes,
+// the records from dataOffset. Damaged (false, with `data` left empty): a file
+// shorter than the trailer, dataOffset beyond the trailer, a string longer than
+// 519 bytes, a record that reaches into the trailer, counts that the bytes
+// before the trailer cannot hold (refused before any name storage is taken),
+// and a block that begins inside the PE image the file starts with.
 bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData& data);
 
-// Reads the data appended to the executable at `executablePath` (opened for
-// binary reading, sharing read and write). False when the file cannot be opened
-// or its data is damaged; `data` is then left empty. Counts that the bytes
-// before the trailer cannot hold are refused before anything is read.
+// Reads the file at `executablePath` into memory and decodes it. The file is
+// opened for binary reading without denying others reading or writing, which
+// the running program's own image needs. False when it cannot be opened or
+// read, is 2 GB or larger, or its data is damaged; `data` is then left empty.
 bool readUninstallData(const char* executablePath, UninstallData& data);
+
+enum class ImageEnd {
+  notAnImage,  // no DOS header, or no PE header where it points
+  damaged,     // a PE signature whose headers do not fit the bytes
+  found,
+};
+
+// Where the PE image at the start of `bytes` ends on disk: the largest
+// PointerToRawData + SizeOfRawData of its sections, and at least
+// SizeOfHeaders. Appended data may only begin at or after that point.
+ImageEnd findImageEnd(const unsigned char* bytes, size_t size, uint64_t& end);

@@ -1,6 +1,7 @@
 // UlvaneUninstall: a hidden window carries the message loop and owns the
 // message boxes; one worker thread does the removal and ends the program by
-// posting a message to the window.
+// posting a message to the window. What it removes and in which order is in
+// removal_paths.h.
 #pragma once
 
 #include <windows.h>
@@ -8,9 +9,6 @@
 // Registered before WinMain runs, start first; only read after that.
 extern const UINT startMessage;  // ask for confirmation and start
 extern const UINT doneMessage;   // the worker has given up; end the program
-
-extern const char uninstallerWindowClass[];
-extern const char uninstallerWindowTitle[];
 
 LRESULT CALLBACK uninstallerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -9,6 +9,7 @@
 
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
+#include "uninstall_lists.h"
 
 #ifndef ULVANE_APPEND_TOOL
 #error "ULVANE_APPEND_TOOL must name the built append_uninstall_data"
@@ -59,7 +60,7 @@ TEST(AppendTool, AppendsTheEncodedBlockAtTheImageSize) {
   EXPECT_EQ(kImage + block, readAll(exe));
   UninstallData data;
   ASSERT_TRUE(readUninstallData(exe.c_str(), data));
-  EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, data.fileNames);
+  EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, namesOf(data.fileNames));
 }
 
 TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "executable_image.h"
 #include "synthetic_pe.h"
+#include "uninstall_data.h"
 
 using namespace synthetic_pe;
 using namespace std::string_literals;
@@ -18,8 +18,7 @@ namespace {
 ImageEnd findIn(const std::string& bytes, uint64_t& end) {
   std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size() + (bytes.empty() ? 1 : 0)]);
   memcpy(exact.get(), bytes.data(), bytes.size());
-  MemoryImageBytes image(exact.get(), bytes.size());
-  return findImageEnd(image, end);
+  return findImageEnd(exact.get(), bytes.size(), end);
 }
 
 Headers twoSections() {

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "dde_client.h"
-#include "program_group.h"
 #include "test_support.h"
 
 using namespace ulvane_test;
@@ -22,8 +21,8 @@ namespace {
 std::string groupFolder() { return programGroupFolder("Ulvane"); }
 
 void expectModuleStateCleared() {
-  EXPECT_EQ(0u, ddeInstanceId);
-  EXPECT_TRUE(ddeConversation == nullptr);
+  EXPECT_EQ(0u, ddeClientInstance());
+  EXPECT_TRUE(ddeClientConversation() == nullptr);
 }
 
 TEST(ProgramGroup, RemovesTheGroupThatTheShellCreated) {
@@ -58,7 +57,7 @@ TEST(ProgramGroup, WithoutAServerReturnsAndTouchesNothing) {
   expectModuleStateCleared();
   // Nothing was left behind that would stop the next call from starting afresh.
   ASSERT_TRUE(startDdeClient());
-  EXPECT_NE(0u, ddeInstanceId);
+  EXPECT_NE(0u, ddeClientInstance());
   stopDdeClient();
   expectModuleStateCleared();
 }

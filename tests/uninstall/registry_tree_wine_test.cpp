@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "registry_tree.h"
+#include "registry.h"
 #include "test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The self-removal script's names and text, against an imagined file system.
-#include "removal_script.h"
+#include "self_removal.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +209,8 @@ TEST(RemovalScript, WaitsBoundedThenRemovesTheDirectoryAndItself) {
 
 TEST(RemovalScript, TheDefaultWaitIsAboutOneTryASecondForTenMinutes) {
   char text[4096];
-  ASSERT_TRUE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", text, sizeof text));
+  ASSERT_TRUE(
+      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
   std::string script(text);
   EXPECT_NE(std::string::npos, script.find("ping -n 2 127.0.0.1"));
   EXPECT_NE(std::string::npos, script.find("\"%ulvaneTries%\"==\"" + std::string(10, 'x') + "\" goto"));
@@ -219,18 +220,21 @@ TEST(RemovalScript, TheDefaultWaitIsAboutOneTryASecondForTenMinutes) {
 TEST(RemovalScript, LongestPathsFitAndASmallBufferIsRefused) {
   std::string percent(259, '%');  // doubles to 518 characters in each literal
   char text[4096];
-  ASSERT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), text, sizeof text));
+  ASSERT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait, text,
+                                  sizeof text));
   size_t needed = std::string(text).size() + 1;
   std::vector<char> exact(needed);
-  EXPECT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), exact.data(), exact.size()));
+  EXPECT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
+                                  exact.data(), exact.size()));
   std::vector<char> shortBy1(needed - 1);
-  EXPECT_FALSE(
-      formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), shortBy1.data(), shortBy1.size()));
+  EXPECT_FALSE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
+                                   shortBy1.data(), shortBy1.size()));
 }
 
 TEST(RemovalScript, RefusesAPathThatCannotBeQuotedOrAWaitOutOfRange) {
   char text[4096];
-  EXPECT_FALSE(formatRemovalScript("C:\\a\"b.exe", "C:\\a\\", "C:\\T20.bat", text, sizeof text));
+  EXPECT_FALSE(
+      formatRemovalScript("C:\\a\"b.exe", "C:\\a\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
   const RemovalScriptWait bad[] = {{0, 10, 60}, {1, 0, 60}, {1, 10, 0}, {1, 101, 60}, {3601, 10, 60}};
   for (const RemovalScriptWait& wait : bad)
     EXPECT_FALSE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", wait, text, sizeof text));

@@ -8,20 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "removal_paths.h"
 #include "self_removal.h"
+#include "windows_process.h"
 
 int main(int argc, char** argv) {
   DWORD lingerMs = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 0;
   bool script = !(argc > 2 && std::strcmp(argv[2], "--no-script") == 0);
 
-  char executable[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, executable, sizeof executable);
-  if (n == 0 || n >= sizeof executable) return 2;
-  char directory[MAX_PATH];
-  std::strcpy(directory, executable);
-  char* lastBackslash = std::strrchr(directory, '\\');
-  if (!lastBackslash) return 2;
-  lastBackslash[1] = '\0';
+  // The paths as the uninstaller's worker has them.
+  char executable[removalPathSize];
+  char directory[removalPathSize];
+  if (!modulePath(nullptr, executable, sizeof executable) ||
+      !installDirectoryOf(executable, directory, sizeof directory))
+    return 2;
 
   if (script) startSelfRemoval(executable, directory);
   Sleep(lingerMs);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "removal_script.h"
+#include "self_removal.h"
 #include "test_support.h"
 
 using namespace ulvane_test;
@@ -108,6 +108,41 @@ TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
   EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
   EXPECT_TRUE(isDirectory(installDir));
   EXPECT_TRUE(pathExists(leftover));
+}
+
+TEST_F(SelfRemoval, AnEmptyOrOverlongTmpLeadsToTheDriveRoot) {
+  // An empty TMP names nothing; one longer than any path cannot exist, and
+  // neither can its unquoted form; so both fall back to C:\ (this prefix has
+  // no C:\T2), as an unset one does.
+  struct Case {
+    const char* what;
+    std::string tmp;
+  } cases[] = {
+      {"empty", ""},
+      {"300 characters", "C:\\" + std::string(297, 't')},
+      {"quoted, 400 characters", "\"C:\\" + std::string(396, 'q') + "\""},
+      {"20,000 characters", "C:\\" + std::string(19997, 'l')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetEnvironmentVariableA("TMP", c.tmp.c_str()));
+    char probe[4];
+    SetLastError(NO_ERROR);
+    DWORD length = GetEnvironmentVariableA("TMP", probe, sizeof probe);
+    ASSERT_NE(static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND), GetLastError()) << "TMP is not set";
+    ASSERT_EQ(c.tmp.empty() ? 0u : c.tmp.size() + 1, length);
+
+    std::string dir = freshDirectory("Ulvane tmp case") + "\\";
+    std::string helper = dir + "UlvaneUninstall.exe";
+    ASSERT_TRUE(copyFileTo(builtFile("self_removal_helper.exe"), helper));
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(startIn("\"" + helper + "\" 1500", dir, &pi));
+    EXPECT_TRUE(waitUntil(10000, present, "C:\\T20.bat"));
+    ASSERT_TRUE(waitForExit(&pi));
+    EXPECT_TRUE(waitUntil(20000, absent, helper));
+    EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
+    EXPECT_TRUE(waitUntil(20000, absent, dir));
+  }
 }
 
 TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {

@@ -9,6 +9,7 @@
 
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
+#include "uninstall_lists.h"
 
 #ifndef ULVANE_FIXTURE_DIR
 #error "ULVANE_FIXTURE_DIR must name tests/uninstall/fixtures"
@@ -100,9 +101,10 @@ TEST(ShippedFixture, BlockIs3049BytesAndReadsBack87FilesAnd6Directories) {
   image += block;
   UninstallData data;
   ASSERT_TRUE(decodeUninstallData(reinterpret_cast<const unsigned char*>(image.data()), image.size(), data));
-  ASSERT_EQ(87u, data.fileNames.size());
-  for (size_t i = 0; i < d.files.size(); ++i) EXPECT_EQ(d.files[i].name, data.fileNames[i]);
-  EXPECT_EQ(d.directories, data.directoryNames);
+  std::vector<std::string> fileNames = namesOf(data.fileNames);
+  ASSERT_EQ(87u, fileNames.size());
+  for (size_t i = 0; i < d.files.size(); ++i) EXPECT_EQ(d.files[i].name, fileNames[i]);
+  EXPECT_EQ(d.directories, namesOf(data.directoryNames));
 
   // One byte fewer before the trailer: the last record would reach into it.
   image.erase(image.size() - 21, 1);

@@ -3,26 +3,37 @@
 // Times UlvaneUninstall removing a large synthetic installation (by default
 // 10,000 listed files in 100 directories), from the press of Yes to the
 // success box, against a bare DeleteFileA/RemoveDirectoryA loop over a tree of
-// the same shape, in one run. Prints both figures and their ratio.
+// the same shape: five runs of each, taking turns, and their medians. Prints
+// the figures for a reader, and for scripts/bench.sh its line
+//   BENCH<TAB>figure (unit)<TAB>this project<TAB>baseline<TAB>target max ratio
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "bench_report.h"
 #include "installed_tree.h"
 #include "test_support.h"
 
 using namespace flow_test;
+using namespace ulvane_bench;
 using namespace ulvane_test;
 
 namespace {
 
-double now() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+const int runs = 5;
+const double targetRatio = 1.20;
+
+// 10000 -> "10,000"
+std::string grouped(unsigned n) {
+  std::string digits = std::to_string(n), text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 // dirNN\fileNNNNN.jar, the files spread evenly over the directories, each
@@ -55,29 +66,26 @@ double timeUninstaller(const UninstallDescription& description, const std::strin
   UninstallerRun run;
   HWND box = nullptr;
   if (!run.start(executable, temporary) || !waitForWindow("Confirm Uninstallation", 20000, &box)) return -1;
-  double start = now();
+  double start = nowMs();
   pressButton(box, "&Yes");
   if (!waitForWindow("Finished", 600000, &box)) return -1;
-  double elapsed = now() - start;
+  double elapsed = nowMs() - start;
   pressButton(box, "OK");
   DWORD exitCode = 0;
   run.waitForExit(10000, &exitCode);
   return elapsed;
 }
 
-// With `tryHoldingDirectory`, the loop also tries each file's directory right
-// after the file, as the uninstaller does.
-double timeBareLoop(const UninstallDescription& description, bool tryHoldingDirectory) {
+double timeBareLoop(const UninstallDescription& description) {
   std::string directory = freshDirectory("Ulvane bench bare");
   if (!makeTree(directory, description)) return -1;
-  double start = now();
-  for (const UninstallFileRecord& file : description.files) {
-    std::string path = joinPath(directory, file.name);
-    DeleteFileA(path.c_str());
-    if (tryHoldingDirectory) RemoveDirectoryA(path.substr(0, path.find_last_of('\\')).c_str());
-  }
-  for (const std::string& name : description.directories) RemoveDirectoryA(joinPath(directory, name).c_str());
-  double elapsed = now() - start;
+  std::vector<std::string> files, directories;
+  for (const UninstallFileRecord& file : description.files) files.push_back(joinPath(directory, file.name));
+  for (const std::string& name : description.directories) directories.push_back(joinPath(directory, name));
+  double start = nowMs();
+  for (const std::string& path : files) DeleteFileA(path.c_str());
+  for (const std::string& path : directories) RemoveDirectoryA(path.c_str());
+  double elapsed = nowMs() - start;
   RemoveDirectoryA(directory.c_str());
   return elapsed;
 }
@@ -97,18 +105,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "uninstall_bench: the synthetic description does not parse\n");
     return 1;
   }
-  double uninstaller = timeUninstaller(description, text);
-  double bare = timeBareLoop(description, false);
-  double bareWithDirectories = timeBareLoop(description, true);
-  if (uninstaller < 0 || bare <= 0 || bareWithDirectories <= 0) {
-    fprintf(stderr, "uninstall_bench: a run failed\n");
-    return 1;
+  std::vector<double> uninstaller, bare;
+  for (int i = 0; i < runs; ++i) {
+    uninstaller.push_back(timeUninstaller(description, text));
+    bare.push_back(timeBareLoop(description));
+    if (uninstaller.back() < 0 || bare.back() <= 0) {
+      fprintf(stderr, "uninstall_bench: a run failed\n");
+      return 1;
+    }
+    printf("run %d: UlvaneUninstall %.0f ms, bare loop %.0f ms\n", i + 1, uninstaller.back(), bare.back());
   }
-  printf("%u files in %u directories\n", files, directories);
-  printf("UlvaneUninstall, Yes to success box: %.0f ms\n", uninstaller);
-  printf("bare DeleteFileA/RemoveDirectoryA loop: %.0f ms\n", bare);
-  printf("ratio: %.2f\n", uninstaller / bare);
-  printf("(bare loop that also tries each file's directory after it: %.0f ms, ratio %.2f)\n", bareWithDirectories,
-         uninstaller / bareWithDirectories);
+  double u = median(uninstaller), b = median(bare);
+  printf("%u files in %u directories, median of %d runs\n", files, directories, runs);
+  printf("UlvaneUninstall, Yes to success box: %.0f ms\n", u);
+  printf("bare DeleteFileA/RemoveDirectoryA loop: %.0f ms\n", b);
+  printf("ratio: %.2f (target at most %.2f)\n", u / b, targetRatio);
+  printFigure("removal of " + grouped(files) + " listed files in " + std::to_string(directories) +
+                  " directories (ms, median of " + std::to_string(runs) + ")",
+              u, b, targetRatio, 1);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The uninstall data decoder and writer, on images held in memory and on files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 #include "synthetic_pe.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
+#include "uninstall_lists.h"
 
 using namespace std::string_literals;
 
@@ -45,14 +48,16 @@ bool decode(const std::string& image, UninstallData& data) {
   return decodeUninstallData(reinterpret_cast<const unsigned char*>(image.data()), image.size(), data);
 }
 
-UninstallData junk() {
-  UninstallData d;
-  d.fileNames = {"left over"};
-  d.directoryNames = {"left over"};
-  return d;
-}
-
 const std::string kImage = "MZ\x90\x00 the executable image"s;
+
+// Fills `data` with lists from an earlier good block, so that a refusal shows
+// that it empties them.
+void leftOver(UninstallData& data) {
+  Bytes b;
+  b.raw(kImage).fileRecord("left over").counted("left over").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
+  ASSERT_TRUE(decode(b.b, data));
+  ASSERT_EQ(1u, data.fileNames.count);
+}
 
 }  // namespace
 
@@ -67,8 +72,8 @@ TEST(UninstallDataLayout, HandLaidBlockDecodesAndWriterProducesTheSameBytes) {
 
   UninstallData data;
   ASSERT_TRUE(decode(image.b, data));
-  EXPECT_EQ((std::vector<std::string>{"bin\\start.cmd", "\\lead.txt"}), data.fileNames);
-  EXPECT_EQ((std::vector<std::string>{"bin", "logs", ""}), data.directoryNames);
+  EXPECT_EQ((std::vector<std::string>{"bin\\start.cmd", "\\lead.txt"}), namesOf(data.fileNames));
+  EXPECT_EQ((std::vector<std::string>{"bin", "logs", ""}), namesOf(data.directoryNames));
 
   UninstallDescription d;
   d.files = {{7, 0xFFFFFFFF, 1, "bin\\start.cmd"}, {0, 0, 0, "\\lead.txt"}};
@@ -87,14 +92,15 @@ TEST(UninstallDataLayout, ZeroCountsGiveEmptyListsWhereverTheOffsetPoints) {
   for (uint32_t offset : {0u, 5u, end}) {
     Bytes b;
     b.raw(image).trailer(offset, 0, 77, 0, 0);
-    UninstallData data = junk();
+    UninstallData data;
+    leftOver(data);
     EXPECT_TRUE(decode(b.b, data)) << offset;
-    EXPECT_TRUE(data.fileNames.empty());
-    EXPECT_TRUE(data.directoryNames.empty());
+    EXPECT_TRUE(isEmpty(data));
   }
-  UninstallData data = junk();
+  UninstallData data;
+  leftOver(data);
   EXPECT_TRUE(decode(std::string(20, '\0'), data));
-  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+  EXPECT_TRUE(isEmpty(data));
 }
 
 TEST(UninstallDataStrings, LengthLimitEmbeddedZeroAndEmptyName) {
@@ -114,13 +120,14 @@ TEST(UninstallDataStrings, LengthLimitEmbeddedZeroAndEmptyName) {
     // The directory record after it shows that reading resumes after all n bytes.
     Bytes b;
     b.raw(kImage).fileRecord(c.counted).counted("after").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
-    UninstallData data = junk();
+    UninstallData data;
+    leftOver(data);
     ASSERT_EQ(c.accepted, decode(b.b, data)) << c.what;
     if (c.accepted) {
-      EXPECT_EQ(std::vector<std::string>{c.name}, data.fileNames) << c.what;
-      EXPECT_EQ(std::vector<std::string>{"after"}, data.directoryNames) << c.what;
+      EXPECT_EQ(std::vector<std::string>{c.name}, namesOf(data.fileNames)) << c.what;
+      EXPECT_EQ(std::vector<std::string>{"after"}, namesOf(data.directoryNames)) << c.what;
     } else {
-      EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty()) << c.what;
+      EXPECT_TRUE(isEmpty(data)) << c.what;
     }
   }
 }
@@ -155,10 +162,10 @@ TEST(UninstallDataDamage, EveryDamagedBlockIsRefusedWithNoList) {
       {"all counts 2^32-1", Bytes(one).trailer(0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF).b},
   };
   for (const Case& c : cases) {
-    UninstallData data = junk();
+    UninstallData data;
+    leftOver(data);
     EXPECT_FALSE(decode(c.image, data)) << c.what;
-    EXPECT_TRUE(data.fileNames.empty()) << c.what;
-    EXPECT_TRUE(data.directoryNames.empty()) << c.what;
+    EXPECT_TRUE(isEmpty(data)) << c.what;
   }
   // The intact block itself is good, so each case fails for its own fault.
   UninstallData data;
@@ -175,20 +182,47 @@ TEST(UninstallDataFile, ReadsTheFileAndRefusesAMissingOrDamagedOne) {
   }
   UninstallData data;
   ASSERT_TRUE(readUninstallData(path.c_str(), data));
-  EXPECT_EQ(std::vector<std::string>{"doc\\index.html"}, data.fileNames);
-  EXPECT_EQ(std::vector<std::string>{"doc"}, data.directoryNames);
+  EXPECT_EQ(std::vector<std::string>{"doc\\index.html"}, namesOf(data.fileNames));
+  EXPECT_EQ(std::vector<std::string>{"doc"}, namesOf(data.directoryNames));
 
   {
     std::ofstream out(path, std::ios::binary);
     out << b.b.substr(0, b.b.size() - 21) << b.b.substr(b.b.size() - 20);  // one byte of the records gone
   }
-  data = junk();
+  leftOver(data);
   EXPECT_FALSE(readUninstallData(path.c_str(), data));
-  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+  EXPECT_TRUE(isEmpty(data));
   std::remove(path.c_str());
-  data = junk();
+  leftOver(data);
   EXPECT_FALSE(readUninstallData(path.c_str(), data));
-  EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty());
+  EXPECT_TRUE(isEmpty(data));
+}
+
+TEST(UninstallDataFile, AFileOf2GbOrMoreIsRefusedUnread) {
+  // Sparse, so it takes no room; a reader that tried to hold it would need 2 GB.
+  std::string path = ::testing::TempDir() + "uninstall_data_2gb.bin";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file != nullptr);
+  ASSERT_EQ(0, ftruncate(fileno(file), 0x80000000LL));
+  std::fclose(file);
+  UninstallData data;
+  leftOver(data);
+  EXPECT_FALSE(readUninstallData(path.c_str(), data));
+  EXPECT_TRUE(isEmpty(data));
+  std::remove(path.c_str());
+}
+
+TEST(UninstallDataLists, NamesLieBackToBackAndAnEmptyListHasNone) {
+  Bytes b;
+  b.raw(kImage).counted("d1").counted("").counted("d3").trailer(static_cast<uint32_t>(kImage.size()), 0, 0, 0, 3);
+  UninstallData data;
+  ASSERT_TRUE(decode(b.b, data));
+  EXPECT_EQ(0u, data.fileNames.count);
+  EXPECT_TRUE(data.fileNames.first == nullptr);
+  ASSERT_EQ(3u, data.directoryNames.count);
+  EXPECT_EQ(std::string("d1\0\0d3\0", 7), std::string(data.directoryNames.first, 7));
+  data.clear();
+  EXPECT_TRUE(isEmpty(data));
 }
 
 TEST(UninstallDataImage, RecordsMustBeginAtOrAfterTheEndOfAPeImage) {
@@ -228,12 +262,14 @@ TEST(UninstallDataImage, RecordsMustBeginAtOrAfterTheEndOfAPeImage) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << c.file;
     }
-    UninstallData decoded = junk(), read = junk();
+    UninstallData decoded, read;
+    leftOver(decoded);
+    leftOver(read);
     EXPECT_EQ(c.accepted, decode(c.file, decoded)) << c.what;
     EXPECT_EQ(c.accepted, readUninstallData(path.c_str(), read)) << c.what;
-    EXPECT_EQ(decoded.fileNames, read.fileNames) << c.what;
-    EXPECT_EQ(decoded.directoryNames, read.directoryNames) << c.what;
-    if (!c.accepted) EXPECT_TRUE(decoded.fileNames.empty() && decoded.directoryNames.empty()) << c.what;
+    EXPECT_EQ(namesOf(decoded.fileNames), namesOf(read.fileNames)) << c.what;
+    EXPECT_EQ(namesOf(decoded.directoryNames), namesOf(read.directoryNames)) << c.what;
+    if (!c.accepted) EXPECT_TRUE(isEmpty(decoded)) << c.what;
   }
   std::remove(path.c_str());
 }

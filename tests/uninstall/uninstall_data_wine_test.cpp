@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "executable_image.h"
 #include "test_support.h"
 #include "uninstall_data.h"
+#include "uninstall_lists.h"
 
 #ifndef ULVANE_FIXTURE_DIR
 #error "ULVANE_FIXTURE_DIR must name tests/uninstall/fixtures"
@@ -29,10 +29,12 @@ uint32_t wordAt(const std::string& bytes, size_t at) {
 }
 
 void expectShippedLists(const UninstallData& data) {
-  ASSERT_EQ(87u, data.fileNames.size());
-  EXPECT_EQ("UlvaneWinservice.exe", data.fileNames.front());
-  EXPECT_EQ("samples\\build.xml", data.fileNames.back());
-  EXPECT_EQ((std::vector<std::string>{"scripts", "config", "libs", "docs", "samples", "logs"}), data.directoryNames);
+  std::vector<std::string> fileNames = namesOf(data.fileNames);
+  ASSERT_EQ(87u, fileNames.size());
+  EXPECT_EQ("UlvaneWinservice.exe", fileNames.front());
+  EXPECT_EQ("samples\\build.xml", fileNames.back());
+  EXPECT_EQ((std::vector<std::string>{"scripts", "config", "libs", "docs", "samples", "logs"}),
+            namesOf(data.directoryNames));
 }
 
 }  // namespace
@@ -99,11 +101,21 @@ TEST(UninstallDataOnWindows, MissingPlainAndShortFilesAreRefused) {
   std::string dir = freshDirectory("no uninstall data");
   ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), dir + "\\plain.exe"));
   ASSERT_TRUE(writeFile(dir + "\\short.exe", std::string(19, '\0')));
-  for (const char* name : {"\\missing.exe", "\\plain.exe", "\\short.exe", ""}) {
+  std::string good = dir + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), good));
+  ASSERT_EQ(0u, appendData(good, shippedDescription()).exitCode);
+  // A file of 2 GB (sparse: it takes no room) is refused without being read.
+  HANDLE huge = CreateFileA((dir + "\\huge.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, huge);
+  LONG high = 0;
+  ASSERT_NE(INVALID_SET_FILE_POINTER, SetFilePointer(huge, static_cast<LONG>(0x80000000u), &high, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(huge));
+  CloseHandle(huge);
+  for (const char* name : {"\\missing.exe", "\\plain.exe", "\\short.exe", "\\huge.exe", ""}) {
     UninstallData data;
-    data.fileNames = {"left over"};
+    ASSERT_TRUE(readUninstallData(good.c_str(), data));  // lists a refusal must empty
     EXPECT_FALSE(readUninstallData((dir + name).c_str(), data)) << name;
-    EXPECT_TRUE(data.fileNames.empty() && data.directoryNames.empty()) << name;
+    EXPECT_TRUE(isEmpty(data)) << name;
   }
 }
 
@@ -114,9 +126,9 @@ TEST(UninstallDataOnWindows, ABuiltExecutableEndsWhereItsImageEnds) {
     std::string image;
     ASSERT_TRUE(readFile(builtFile(name), &image)) << name;
     ASSERT_EQ(std::string(20, '\0'), image.substr(image.size() - 20)) << name << " does not end in zero padding";
-    MemoryImageBytes bytes(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     uint64_t end = 0;
-    EXPECT_EQ(ImageEnd::found, findImageEnd(bytes, end)) << name;
+    EXPECT_EQ(ImageEnd::found, findImageEnd(reinterpret_cast<const unsigned char*>(image.data()), image.size(), end))
+        << name;
     EXPECT_EQ(image.size(), end) << name;
   }
 }

@@ -2,11 +2,13 @@
 // appended by the writer tool, its boxes answered as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "installed_tree.h"
+#include "removal_paths.h"
 #include "test_support.h"
 
 using namespace flow_test;
@@ -293,16 +295,29 @@ struct Edge {
   bool removed;
 };
 
-TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
-  std::string outside = freshDirectory("Ulvane edge");
+// The rich case of edge names: an installation in `outside`\app, with names
+// that reach outside it. Gives the description; `locked` holds a listed file
+// open so that it cannot be deleted.
+struct EdgeInstallation {
+  std::string app;
+  std::vector<Edge> edges;
+  std::string description;
+  HANDLE locked = INVALID_HANDLE_VALUE;
+  ~EdgeInstallation() {
+    if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+  }
+};
+
+void buildEdgeInstallation(const std::string& outside, EdgeInstallation* installation) {
   std::string app = outside + "\\app";
+  installation->app = app;
   ASSERT_TRUE(makeDirectories(app));
   // Full paths of exactly 259 characters are removed; one more is skipped,
   // never cut short to a name that exists.
   size_t stem = 259 - (app.size() + 1) - 4;
   std::string longest(stem, 'L'), tooLong(stem + 1, 'M');
 
-  const std::vector<Edge> edges = {
+  installation->edges = {
       {"file", "\\lead.txt", app + "\\lead.txt", false, true},
       {"file", "\\lone\\only.txt", app + "\\lone\\only.txt", false, true},
       {nullptr, "", app + "\\lone", true, true},
@@ -330,9 +345,8 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
       {"file", tooLong + ".txt", app + "\\" + tooLong + ".tx", false, false},
       {"dir", "empty listed", app + "\\empty listed", true, true},
   };
-  std::string description;
-  for (const Edge& edge : edges) {
-    if (edge.kind) description += std::string(edge.kind) + "\t" + edge.listed + "\n";
+  for (const Edge& edge : installation->edges) {
+    if (edge.kind) installation->description += std::string(edge.kind) + "\t" + edge.listed + "\n";
     if (edge.onDisk.empty()) continue;
     if (edge.directory) {
       ASSERT_TRUE(makeDirectories(edge.onDisk)) << edge.onDisk;
@@ -343,11 +357,74 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
     }
   }
   ASSERT_EQ(259u, (app + "\\" + longest + ".txt").size());
+  installation->locked = CreateFileA((app + "\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
+}
+
+// Everything below `root`, relative to it and in the case it has on disk;
+// directories end in a backslash.
+void listTree(const std::string& root, const std::string& relative, std::vector<std::string>* entries) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    bool directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries->push_back(relative + "\\" + name + (directory ? "\\" : ""));
+    if (directory) listTree(root, relative + "\\" + name, entries);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+std::vector<std::string> treeBelow(const std::string& root) {
+  std::vector<std::string> entries;
+  listTree(root, "", &entries);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The removal order UlvaneUninstall had before it tried each directory only
+// once: the directory that holds a file is tried right after every file.
+// Replayed with the real file operations on a copy of an installation.
+void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
+  UninstallDescription description;
+  ASSERT_TRUE(parseUninstallDescription(descriptionText, description, nullptr));
+  char path[removalPathSize], directory[removalPathSize];
+  for (const UninstallFileRecord& file : description.files) {
+    if (!formRemovalPath(installDirectory.c_str(), file.name.c_str(), path, sizeof path)) continue;
+    DeleteFileA(path);
+    if (switchToBatCompanion(path)) DeleteFileA(path);
+    if (holdingDirectoryToRemove(path, installDirectory.c_str(), directory, sizeof directory))
+      RemoveDirectoryA(directory);
+  }
+  for (const std::string& name : description.directories)
+    if (formRemovalPath(installDirectory.c_str(), name.c_str(), path, sizeof path)) RemoveDirectoryA(path);
+}
+
+// Runs the uninstaller to its success box, then answers it and waits for the
+// end of the program, checking the tree below `root` at the box.
+void uninstallLookingAtTheBox(const std::string& executable, const std::string& temporary,
+                              std::vector<std::string>* treeAtTheBox, const std::string& root) {
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  *treeAtTheBox = treeBelow(root);
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
+TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
+  EdgeInstallation installation;
+  ASSERT_NO_FATAL_FAILURE(buildEdgeInstallation(freshDirectory("Ulvane edge"), &installation));
+  const std::string& app = installation.app;
   std::string executable;
-  ASSERT_TRUE(installUninstaller(app, description, &executable));
-  HANDLE locked = CreateFileA((app + "\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+  ASSERT_TRUE(installUninstaller(app, installation.description, &executable));
   // No Program Manager and no uninstall key path: both steps fail silently.
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
@@ -357,12 +434,13 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
   HWND finished = nullptr;
   ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
-  for (const Edge& edge : edges) {
+  for (const Edge& edge : installation.edges) {
     if (edge.onDisk.empty()) continue;
     EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
   }
   ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
-  CloseHandle(locked);
+  CloseHandle(installation.locked);
+  installation.locked = INVALID_HANDLE_VALUE;
 
   DWORD exitCode = 99;
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
@@ -374,4 +452,60 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   EXPECT_TRUE(pathExists(app + "\\bin\\plain.cmd"));
 }
 
+// The same edge names in two installations whose paths have the same length:
+// one removed by UlvaneUninstall, the other by a try after every file.
+TEST_F(UninstallerFlow, EdgeNamesLeaveWhatATryAfterEveryFileLeft) {
+  EdgeInstallation uninstalled, replayed;
+  ASSERT_NO_FATAL_FAILURE(buildEdgeInstallation("C:\\Ulvane edge A", &uninstalled));
+  ASSERT_NO_FATAL_FAILURE(buildEdgeInstallation("C:\\Ulvane edge B", &replayed));
+  ASSERT_EQ(treeBelow("C:\\Ulvane edge A"), treeBelow("C:\\Ulvane edge B"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(uninstalled.app, uninstalled.description, &executable));
+  ASSERT_TRUE(copyFileTo(executable, replayed.app + "\\UlvaneUninstall.exe"));
+
+  ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(replayed.app + "\\", replayed.description));
+  std::vector<std::string> expected = treeBelow("C:\\Ulvane edge B");
+  std::vector<std::string> left;
+  ASSERT_NO_FATAL_FAILURE(uninstallLookingAtTheBox(executable, temporary_, &left, "C:\\Ulvane edge A"));
+  EXPECT_EQ(expected, left);
+  // Both removed something, and both kept what they must.
+  EXPECT_FALSE(pathExists(uninstalled.app + "\\lone"));
+  EXPECT_TRUE(pathExists(uninstalled.app + "\\bin\\plain.cmd"));
+}
+
+// Directories whose listed files are partly missing, listed out of order,
+// some inside others: the last listed file of P\R comes after P's only try,
+// and P\R emptied long before.
+TEST_F(UninstallerFlow, PartlyMissingFilesLeaveWhatATryAfterEveryFileLeft) {
+  const char* present[] = {"P\\R\\f1", "P\\g", "Q\\a1", "S\\b2", "U\\d1", "U\\unlisted.txt", "V\\W\\w1", "V\\v1"};
+  const char* emptyDirectories[] = {"T"};
+  const std::string description =
+      "file\tP\\R\\f1\nfile\tQ\\a1\nfile\tP\\g\nfile\tS\\b1\nfile\tQ\\a2\nfile\tT\\c1\nfile\tV\\W\\w1\n"
+      "file\tP\\R\\f2\nfile\tS\\b2\nfile\tQ\\a3\nfile\tT\\c2\nfile\tV\\v1\nfile\tU\\d1\nfile\tV\\W\\w2\ndir\tU\n";
+  std::vector<std::string> trees[2];
+  std::string executable;
+  const char* roots[] = {"C:\\Ulvane missing A", "C:\\Ulvane missing B"};
+  for (const char* root : roots) {
+    std::string app = std::string(root) + "\\app";
+    for (const char* file : present) {
+      std::string path = app + "\\" + file;
+      ASSERT_TRUE(makeDirectories(path.substr(0, path.find_last_of('\\'))) && writeFile(path, "x")) << path;
+    }
+    for (const char* directory : emptyDirectories) ASSERT_TRUE(makeDirectories(app + "\\" + directory));
+  }
+  ASSERT_EQ(treeBelow(roots[0]), treeBelow(roots[1]));
+  ASSERT_TRUE(installUninstaller(std::string(roots[0]) + "\\app", description, &executable));
+  ASSERT_TRUE(copyFileTo(executable, std::string(roots[1]) + "\\app\\UlvaneUninstall.exe"));
+
+  ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(std::string(roots[1]) + "\\app\\", description));
+  trees[1] = treeBelow(roots[1]);
+  ASSERT_NO_FATAL_FAILURE(uninstallLookingAtTheBox(executable, temporary_, &trees[0], roots[0]));
+  EXPECT_EQ(trees[1], trees[0]);
+  // Stated as well: everything listed has gone, and so has every directory
+  // that held listed files only, P and V included, although their inner
+  // directories' last files come after their only tries; U keeps its
+  // unlisted file.
+  EXPECT_EQ((std::vector<std::string>{"\\app\\", "\\app\\U\\", "\\app\\U\\unlisted.txt", "\\app\\UlvaneUninstall.exe"}),
+            trees[0]);
+}
 }  // namespace

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "registry_path.h"
+#include "registry.h"
 
 namespace {
 void check(bool condition) {
@@ -18,13 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // The splitter takes a C string: it ends at the first zero byte.
   std::string path(reinterpret_cast<const char*>(bytes), size);
   path = path.c_str();
-  std::vector<std::string> components{"stale"};
-  bool ok = splitRegistryPath(path.c_str(), components);
+  RegistryPathComponents split;
+  split.count = 99;
+  bool ok = splitRegistryPath(path.c_str(), split);
   if (path.size() >= 512) {
-    check(!ok && components.empty());
+    check(!ok && split.count == 0);
     return 0;
   }
-  check(ok);
+  check(ok && split.count <= 256);
+  std::vector<std::string> components;
+  for (size_t i = 0; i < split.count; ++i) components.push_back(split.component(i));
   std::string joined, withoutSeparators;
   for (const std::string& c : components) {
     check(!c.empty() && c.find('\\') == std::string::npos);

@@ -1,0 +1,257 @@
+// The removal of the listed names and the plan of directory tries, against a
+// disk held in memory that behaves as DeleteFileA and RemoveDirectoryA do: a
+// file goes unless it is locked, a directory only when it is empty, names
+// compare ignoring the case of ASCII letters. Each case is also run in the
+// order of a try after every file, which the plan must not tell apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "removal_paths.h"
+#include "uninstall_data.h"
+
+namespace {
+
+const char kInstall[] = "C:\\U\\";
+
+std::string folded(std::string path) {
+  for (char& c : path)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return path;
+}
+
+struct Disk {
+  struct Entry {
+    bool directory;
+    bool locked;
+  };
+  std::map<std::string, Entry> entries;  // by folded full path
+  std::vector<std::string> tries;        // directories tried, in order
+
+  void addDirectory(const std::string& path) {
+    for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
+      entries[folded(path.substr(0, cut))] = {true, false};
+    entries[folded(path)] = {true, false};
+  }
+  void addFile(const std::string& path, bool locked = false) {
+    addDirectory(path.substr(0, path.find_last_of('\\')));
+    entries[folded(path)] = {false, locked};
+  }
+  bool empty(const std::string& key) const {
+    const std::string inside = key + "\\";
+    auto next = entries.lower_bound(inside);
+    return next == entries.end() || next->first.compare(0, inside.size(), inside) != 0;
+  }
+  std::vector<std::string> listing() const {
+    std::vector<std::string> paths;
+    for (const auto& e : entries) paths.push_back(e.first + (e.second.directory ? "\\" : ""));
+    return paths;
+  }
+};
+
+void deleteFile(const char* path, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  auto found = disk.entries.find(folded(path));
+  if (found != disk.entries.end() && !found->second.directory && !found->second.locked) disk.entries.erase(found);
+}
+
+void removeDirectory(const char* path, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  disk.tries.push_back(path);
+  std::string key = folded(path);
+  if (key.size() > 3 && key.back() == '\\') key.pop_back();
+  auto found = disk.entries.find(key);
+  if (found != disk.entries.end() && found->second.directory && disk.empty(key)) disk.entries.erase(found);
+}
+
+// A block of names as the reader leaves them: back to back, each ending in a
+// zero byte.
+struct Names {
+  std::string block;
+  uint32_t count = 0;
+  explicit Names(const std::vector<std::string>& names) {
+    for (const std::string& n : names) block += n + '\0';
+    count = static_cast<uint32_t>(names.size());
+  }
+  UninstallNameList list() const { return {count ? block.data() : nullptr, count}; }
+};
+
+// The decoded data of a list of files and directories.
+struct Listed {
+  std::vector<std::string> files, directories;
+  bool decode(UninstallData& data) const {
+    std::string b = "XX";  // no executable image before the records
+    auto word = [&b](uint32_t v) {
+      for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<char>(v >> shift & 0xFF));
+    };
+    for (const std::string& f : files) {
+      b += std::string(9, '\0');
+      word(static_cast<uint32_t>(f.size()));
+      b += f;
+    }
+    for (const std::string& d : directories) {
+      word(static_cast<uint32_t>(d.size()));
+      b += d;
+    }
+    for (uint32_t v : {2u, static_cast<uint32_t>(files.size()), 0u, 0u, static_cast<uint32_t>(directories.size())})
+      word(v);
+    return decodeUninstallData(reinterpret_cast<const unsigned char*>(b.data()), b.size(), data);
+  }
+};
+
+// The order the plan replaces: the holding directory after every file.
+void removeTryingAfterEveryFile(const Listed& listed, Disk& disk) {
+  char path[removalPathSize], directory[removalPathSize];
+  for (const std::string& name : listed.files) {
+    if (!formRemovalPath(kInstall, name.c_str(), path, sizeof path)) continue;
+    deleteFile(path, &disk);
+    if (switchToBatCompanion(path)) deleteFile(path, &disk);
+    if (holdingDirectoryToRemove(path, kInstall, directory, sizeof directory)) removeDirectory(directory, &disk);
+  }
+  for (const std::string& name : listed.directories)
+    if (formRemovalPath(kInstall, name.c_str(), path, sizeof path)) removeDirectory(path, &disk);
+}
+
+// Runs both orders on copies of `disk`; gives the planned run's disk.
+Disk expectSameEndState(const Disk& disk, const Listed& listed, const std::string& what) {
+  UninstallData data;
+  EXPECT_TRUE(listed.decode(data)) << what;
+  Disk planned = disk, everyFile = disk;
+  removeListedNames(kInstall, data, RemovalOperations{deleteFile, removeDirectory, &planned});
+  removeTryingAfterEveryFile(listed, everyFile);
+  EXPECT_EQ(everyFile.listing(), planned.listing()) << what;
+  return planned;
+}
+
+std::vector<unsigned char> plan(const std::vector<std::string>& files) {
+  Names names(files);
+  std::vector<unsigned char> attempts(files.size() + 1, 9);
+  EXPECT_TRUE(planDirectoryAttempts(kInstall, names.list(), attempts.data()));
+  EXPECT_EQ(9, attempts.back()) << "written past the last file";
+  attempts.pop_back();
+  return attempts;
+}
+
+using Flags = std::vector<unsigned char>;
+
+}  // namespace
+
+TEST(DirectoryAttempts, EachHoldingDirectoryIsTriedAfterItsLastListedFile) {
+  EXPECT_EQ((Flags{0, 0, 1, 0, 1}), plan({"a\\1", "a\\2", "a\\3", "b\\1", "b\\2"}));
+  EXPECT_EQ((Flags{0, 0, 1, 1}), plan({"a\\1", "b\\1", "a\\2", "b\\2"}));
+  // Directories compare as Windows compares them; a file directly in the
+  // install directory leads to no try.
+  EXPECT_EQ((Flags{0, 0, 1}), plan({"Bin\\1", "top.txt", "BIN\\2"}));
+  EXPECT_EQ((Flags{0, 0}), plan({"top.txt", "\\lead.txt"}));
+  // Only the directory that directly holds a file is one of its directories.
+  EXPECT_EQ((Flags{1, 1}), plan({"a\\b\\deep.txt", "c\\1"}));
+  // Skipped names are no files of a directory: the try comes after the last
+  // file that is removed.
+  EXPECT_EQ((Flags{1, 0, 0}), plan({"a\\1", "a\\..\\..\\x", "a\\" + std::string(300, 'n')}));
+  EXPECT_EQ(Flags{}, plan({}));
+}
+
+TEST(DirectoryAttempts, ADirectoryInsideAnotherIsTriedBeforeEachTryOfItsParent) {
+  // P is tried after P\g; R, inside P, still has a file to come then, so R is
+  // tried after R's last file before P\g as well.
+  EXPECT_EQ((Flags{1, 1, 1}), plan({"P\\R\\f1", "P\\g", "P\\R\\f2"}));
+  // And so on downwards: S inside R gets a try before R's extra one.
+  EXPECT_EQ((Flags{1, 1, 1, 1, 1}), plan({"P\\R\\S\\s1", "P\\R\\r1", "P\\g", "P\\R\\r2", "P\\R\\S\\s2"}));
+  // A child whose files are all done before its parent's try needs nothing more.
+  EXPECT_EQ((Flags{0, 1, 1}), plan({"P\\R\\f1", "P\\R\\f2", "P\\g"}));
+  // A parent that holds no listed file directly is never tried.
+  EXPECT_EQ((Flags{0, 1, 1}), plan({"P\\R\\f1", "P\\Q\\f1", "P\\R\\f2"}));
+}
+
+TEST(DirectoryAttempts, TenThousandFilesInAHundredDirectoriesGiveAHundredTries) {
+  std::vector<std::string> files;
+  for (int d = 0; d < 100; ++d)
+    for (int f = d; f < 10000; f += 100) files.push_back("dir" + std::to_string(d) + "\\file" + std::to_string(f));
+  Flags flags = plan(files);
+  EXPECT_EQ(100, std::count(flags.begin(), flags.end(), 1));
+  for (size_t i = 99; i < flags.size(); i += 100) EXPECT_EQ(1, flags[i]) << i;
+}
+
+TEST(ListedRemoval, ADirectoryWhoseLastFilesAreMissingGoesAsBefore) {
+  // R empties with f1 (f2 is missing); P's one try, after g, finds it gone in
+  // both orders only because R is tried before it.
+  Disk disk;
+  disk.addFile("C:\\U\\P\\R\\f1");
+  disk.addFile("C:\\U\\P\\g");
+  disk.addFile("C:\\U\\UlvaneUninstall.exe", true);
+  Listed listed{{"P\\R\\f1", "P\\g", "P\\R\\f2"}, {}};
+  Disk after = expectSameEndState(disk, listed, "nested");
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\ulvaneuninstall.exe"}), after.listing());
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\P\\R", "C:\\U\\P", "C:\\U\\P\\R"}), after.tries);
+}
+
+TEST(ListedRemoval, TwinsLockedUnlistedAndListedDirectoriesEndAsBefore) {
+  Disk disk;
+  disk.addFile("C:\\U\\bin\\start.cmd");
+  disk.addFile("C:\\U\\bin\\start.bat");
+  disk.addFile("C:\\U\\bin\\STOP.CMD");
+  disk.addFile("C:\\U\\bin\\STOP.bat");
+  disk.addFile("C:\\U\\lib\\a.jar");
+  disk.addFile("C:\\U\\lib\\locked.jar", true);
+  disk.addFile("C:\\U\\docs\\index.html");
+  disk.addFile("C:\\U\\docs\\notes.txt");  // not listed
+  disk.addDirectory("C:\\U\\logs");
+  disk.addDirectory("C:\\U\\a\\b");
+  disk.addFile("C:\\U\\a\\b\\deep.txt");
+  Listed listed{{"bin\\start.cmd", "lib\\a.jar", "bin\\STOP.CMD", "lib\\locked.jar", "docs\\index.html",
+                 "a\\b\\deep.txt", "missing\\x.txt"},
+                {"bin", "lib", "docs", "logs", "a"}};
+  Disk after = expectSameEndState(disk, listed, "shipped-like");
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\docs\\", "c:\\u\\docs\\notes.txt", "c:\\u\\lib\\",
+                                      "c:\\u\\lib\\locked.jar"}),
+            after.listing());
+  // One try for each holding directory, then the five listed.
+  EXPECT_EQ(5u + 5u, after.tries.size());
+}
+
+TEST(ListedRemoval, RandomTreesEndAsWithATryAfterEveryFile) {
+  std::mt19937 random(20261221);
+  const char* components[] = {"a", "A", "b", "c"};
+  auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    // Directories up to three deep; a few of their files listed, some of those
+    // missing or locked; unlisted files here and there; twins of ".cmd" names.
+    std::vector<std::string> directories = {""};
+    for (int i = 0, n = 1 + static_cast<int>(pick(6)); i < n; ++i) {
+      std::string parent = directories[pick(directories.size())];
+      if (std::count(parent.begin(), parent.end(), '\\') < 3)
+        directories.push_back(parent + components[pick(4)] + "\\");
+    }
+    Disk disk;
+    disk.addFile("C:\\U\\UlvaneUninstall.exe", true);
+    Listed listed;
+    for (int i = 0, n = 1 + static_cast<int>(pick(10)); i < n; ++i) {
+      std::string name =
+          directories[pick(directories.size())] + "f" + std::to_string(pick(4)) + (pick(3) == 0 ? ".cmd" : ".txt");
+      listed.files.push_back(name);
+      std::string path = std::string(kInstall) + name;
+      switch (pick(4)) {
+        case 0:
+          break;  // missing
+        case 1:
+          disk.addFile(path, true);
+          break;
+        default:
+          disk.addFile(path);
+      }
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cmd") == 0 && pick(2))
+        disk.addFile(path.substr(0, path.size() - 4) + ".bat");
+    }
+    for (int i = 0, n = static_cast<int>(pick(3)); i < n; ++i)
+      disk.addFile(std::string(kInstall) + directories[pick(directories.size())] + "unlisted.txt");
+    for (const std::string& d : directories)
+      if (!d.empty() && pick(2)) listed.directories.push_back(d.substr(0, d.size() - 1));
+    expectSameEndState(disk, listed, "round " + std::to_string(round));
+    if (HasFailure()) break;
+  }
+}
