@@ -10,7 +10,9 @@
 // try is therefore preceded, for every directory inside it whose last file is
 // still to come, by one try after that directory's last file listed before it
 // (and so on downwards). The directories are told apart by their paths,
-// ignoring the case of ASCII letters, as Windows does.
+// ignoring the case of ASCII letters, as Windows does; the directory around
+// one is its path cut at the last backslash, so a directory spelt with '/'
+// or a doubled backslash is not seen inside another.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "per_file_removal.h"
 #include "removal_paths.h"
 #include "uninstall_data.h"
 
@@ -104,26 +105,14 @@ struct Listed {
   }
 };
 
-// The order the plan replaces: the holding directory after every file.
-void removeTryingAfterEveryFile(const Listed& listed, Disk& disk) {
-  char path[removalPathSize], directory[removalPathSize];
-  for (const std::string& name : listed.files) {
-    if (!formRemovalPath(kInstall, name.c_str(), path, sizeof path)) continue;
-    deleteFile(path, &disk);
-    if (switchToBatCompanion(path)) deleteFile(path, &disk);
-    if (holdingDirectoryToRemove(path, kInstall, directory, sizeof directory)) removeDirectory(directory, &disk);
-  }
-  for (const std::string& name : listed.directories)
-    if (formRemovalPath(kInstall, name.c_str(), path, sizeof path)) removeDirectory(path, &disk);
-}
-
 // Runs both orders on copies of `disk`; gives the planned run's disk.
 Disk expectSameEndState(const Disk& disk, const Listed& listed, const std::string& what) {
   UninstallData data;
   EXPECT_TRUE(listed.decode(data)) << what;
   Disk planned = disk, everyFile = disk;
   removeListedNames(kInstall, data, RemovalOperations{deleteFile, removeDirectory, &planned});
-  removeTryingAfterEveryFile(listed, everyFile);
+  removeTryingAfterEveryFile(kInstall, listed.files, listed.directories,
+                             RemovalOperations{deleteFile, removeDirectory, &everyFile});
   EXPECT_EQ(everyFile.listing(), planned.listing()) << what;
   return planned;
 }

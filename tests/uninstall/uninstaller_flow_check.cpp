@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "installed_tree.h"
-#include "removal_paths.h"
+#include "per_file_removal.h"
 #include "test_support.h"
 
 using namespace flow_test;
@@ -129,6 +130,23 @@ bool executableAndScriptGone(const std::string& executable, const std::string& t
 // The script's wait is bounded by its author; this is only a ceiling.
 const DWORD selfRemovalTimeout = 30000;
 
+// Runs the uninstaller and answers Yes; while the success box is up, calls
+// `atTheBox` (everything is removed by then and the script waits), then
+// answers the box and waits for the program to end with exit code 0.
+void uninstallWithYes(const std::string& executable, const std::string& temporary,
+                      const std::function<void()>& atTheBox) {
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  atTheBox();
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
 class UninstallerFlow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -170,24 +188,15 @@ TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
   ASSERT_EQ(87u + 13u + 65u + 6u, paths.size());
   ASSERT_EQ(paths.size(), countExisting(paths));
 
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary_));
-  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
-
-  HWND finished = nullptr;
-  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
-  // Everything is gone before the box comes, and the script already waits.
-  EXPECT_EQ(0u, countExisting(paths));
-  EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
-  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-  EXPECT_TRUE(registryKeyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
-  EXPECT_TRUE(pathExists(executable));
-  EXPECT_EQ(1u, entryCount(temporary_));
-  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
-
-  DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
-  EXPECT_EQ(0u, exitCode);
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
+    // Everything is gone before the box comes, and the script already waits.
+    EXPECT_EQ(0u, countExisting(paths));
+    EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+    EXPECT_TRUE(registryKeyExists("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(pathExists(executable));
+    EXPECT_EQ(1u, entryCount(temporary_));
+  }));
   EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
   EXPECT_FALSE(pathExists(directory));
 }
@@ -385,38 +394,18 @@ std::vector<std::string> treeBelow(const std::string& root) {
   return entries;
 }
 
-// The removal order UlvaneUninstall had before it tried each directory only
-// once: the directory that holds a file is tried right after every file.
-// Replayed with the real file operations on a copy of an installation.
+void deleteFileOf(const char* path, void*) { DeleteFileA(path); }
+void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
+
+// The order of a try after every file, with the real file operations, on a
+// copy of an installation.
 void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
   UninstallDescription description;
   ASSERT_TRUE(parseUninstallDescription(descriptionText, description, nullptr));
-  char path[removalPathSize], directory[removalPathSize];
-  for (const UninstallFileRecord& file : description.files) {
-    if (!formRemovalPath(installDirectory.c_str(), file.name.c_str(), path, sizeof path)) continue;
-    DeleteFileA(path);
-    if (switchToBatCompanion(path)) DeleteFileA(path);
-    if (holdingDirectoryToRemove(path, installDirectory.c_str(), directory, sizeof directory))
-      RemoveDirectoryA(directory);
-  }
-  for (const std::string& name : description.directories)
-    if (formRemovalPath(installDirectory.c_str(), name.c_str(), path, sizeof path)) RemoveDirectoryA(path);
-}
-
-// Runs the uninstaller to its success box, then answers it and waits for the
-// end of the program, checking the tree below `root` at the box.
-void uninstallLookingAtTheBox(const std::string& executable, const std::string& temporary,
-                              std::vector<std::string>* treeAtTheBox, const std::string& root) {
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary));
-  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
-  HWND finished = nullptr;
-  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
-  *treeAtTheBox = treeBelow(root);
-  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
-  DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
-  EXPECT_EQ(0u, exitCode);
+  std::vector<std::string> files;
+  for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
+  removeTryingAfterEveryFile(installDirectory, files, description.directories,
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
@@ -429,22 +418,12 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
 
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary_));
-  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
-  HWND finished = nullptr;
-  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
-  for (const Edge& edge : installation.edges) {
-    if (edge.onDisk.empty()) continue;
-    EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
-  }
-  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
-  CloseHandle(installation.locked);
-  installation.locked = INVALID_HANDLE_VALUE;
-
-  DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
-  EXPECT_EQ(0u, exitCode);
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
+    for (const Edge& edge : installation.edges) {
+      if (edge.onDisk.empty()) continue;
+      EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
+    }
+  }));
   // The script still removes the executable and itself; the install
   // directory stays, since it holds what the data did not list.
   EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
@@ -466,7 +445,7 @@ TEST_F(UninstallerFlow, EdgeNamesLeaveWhatATryAfterEveryFileLeft) {
   ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(replayed.app + "\\", replayed.description));
   std::vector<std::string> expected = treeBelow("C:\\Ulvane edge B");
   std::vector<std::string> left;
-  ASSERT_NO_FATAL_FAILURE(uninstallLookingAtTheBox(executable, temporary_, &left, "C:\\Ulvane edge A"));
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] { left = treeBelow("C:\\Ulvane edge A"); }));
   EXPECT_EQ(expected, left);
   // Both removed something, and both kept what they must.
   EXPECT_FALSE(pathExists(uninstalled.app + "\\lone"));
@@ -499,7 +478,7 @@ TEST_F(UninstallerFlow, PartlyMissingFilesLeaveWhatATryAfterEveryFileLeft) {
 
   ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(std::string(roots[1]) + "\\app\\", description));
   trees[1] = treeBelow(roots[1]);
-  ASSERT_NO_FATAL_FAILURE(uninstallLookingAtTheBox(executable, temporary_, &trees[0], roots[0]));
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] { trees[0] = treeBelow(roots[0]); }));
   EXPECT_EQ(trees[1], trees[0]);
   // Stated as well: everything listed has gone, and so has every directory
   // that held listed files only, P and V included, although their inner

@@ -1,0 +1,26 @@
+// The removal order UlvaneUninstall had before it tried each directory only
+// once: the directory that holds a file is tried right after every file. The
+// tests replay it, through the same file operations, to compare the trees
+// that the two orders leave.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "removal_paths.h"
+
+inline void removeTryingAfterEveryFile(const std::string& installDirectory, const std::vector<std::string>& files,
+                                       const std::vector<std::string>& directories,
+                                       const RemovalOperations& operations) {
+  const char* install = installDirectory.c_str();
+  char path[removalPathSize], directory[removalPathSize];
+  for (const std::string& name : files) {
+    if (!formRemovalPath(install, name.c_str(), path, sizeof path)) continue;
+    operations.deleteFile(path, operations.context);
+    if (switchToBatCompanion(path)) operations.deleteFile(path, operations.context);
+    if (holdingDirectoryToRemove(path, install, directory, sizeof directory))
+      operations.removeDirectory(directory, operations.context);
+  }
+  for (const std::string& name : directories)
+    if (formRemovalPath(install, name.c_str(), path, sizeof path)) operations.removeDirectory(path, operations.context);
+}
