@@ -62,7 +62,7 @@ struct RemovalOperations {
 // there is no memory for the plan.
 bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList& files, unsigned char* attempts);
 
-// Steps 4 and 5 of the removal sequence: each listed file, its ".bat" twin
+// The removal of what the data lists: each listed file, its ".bat" twin
 // when it is a ".cmd" name, the directory that holds it as planned (after every
 // file when there is no memory for a plan); then each listed directory. Names
 // that are unsafe or would not fit are skipped.
