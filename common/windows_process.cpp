@@ -1,7 +1,5 @@
 #include "windows_process.h"
 
-#include <cstring>
-
 bool modulePath(HMODULE module, char* path, size_t size) {
   if (size == 0) return false;
   DWORD capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(size);
@@ -32,15 +30,4 @@ EnvironmentRead readEnvironmentVariable(const char* name, char* value, size_t si
   }
   if (length) *length = n;
   return EnvironmentRead::Read;
-}
-
-char* systemErrorText(DWORD code, char* buffer, size_t size) {
-  if (size == 0) return buffer;
-  memset(buffer, 0, size);
-  char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
-                                0x0400 /* LANG_USER_DEFAULT */, reinterpret_cast<char*>(&text), 0, nullptr);
-  strncpy(buffer, length != 0 && text ? text : "Unknown Error", size - 1);
-  if (text) LocalFree(text);
-  return buffer;
 }

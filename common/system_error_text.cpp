@@ -1,0 +1,16 @@
+// The text of a Windows error code, in a file of its own so that a program
+// that never asks for one does not import the message functions.
+#include "windows_process.h"
+
+#include <cstring>
+
+char* systemErrorText(DWORD code, char* buffer, size_t size) {
+  if (size == 0) return buffer;
+  memset(buffer, 0, size);
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code,
+                                0x0400 /* LANG_USER_DEFAULT */, reinterpret_cast<char*>(&text), 0, nullptr);
+  strncpy(buffer, length != 0 && text ? text : "Unknown Error", size - 1);
+  if (text) LocalFree(text);
+  return buffer;
+}
