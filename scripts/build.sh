@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds the two trees under ULVANE_BUILD_DIR (default build/):
-# win (the Windows deliverables and the Wine tests, cross-compiled) and native
-# (unit tests and fuzzers under ASan/UBSan), then prints the deliverables' sizes.
-#   build.sh                 both trees, everything
-#   build.sh win TARGET...   the cross tree, only these targets
+# Configures and builds the three trees under ULVANE_BUILD_DIR (default build/):
+# win (the 32-bit Windows deliverables and their Wine tests, cross-compiled),
+# win64 (the 64-bit flavour of the host and the shim, and their Wine tests) and
+# native (unit tests and fuzzers under ASan/UBSan), then prints the
+# deliverables' sizes.
+#   build.sh                 every tree, everything
+#   build.sh win TARGET...   the 32-bit cross tree, only these targets
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ULVANE_BUILD_DIR:-$root/build}
@@ -14,13 +16,20 @@ configure_win() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 }
 
+configure_win64() {
+  cmake -S "$root" -B "$build/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
+}
+
 print_sizes() {
   echo "Deliverable sizes (at most 65536 bytes each):"
-  for f in UlvaneWinservice.exe UlvaneUninstall.exe UlvaneServiceConsoleHandler.dll; do
-    if [ -f "$build/win/bin/$f" ]; then
-      printf '  %-34s %8d bytes\n' "$f" "$(stat -c %s "$build/win/bin/$f")"
+  for f in win/UlvaneWinservice.exe win/UlvaneUninstall.exe win/UlvaneServiceConsoleHandler.dll \
+    win64/UlvaneWinservice.exe win64/UlvaneServiceConsoleHandler.dll; do
+    local tree=${f%%/*} name=${f#*/}
+    if [ -f "$build/$tree/bin/$name" ]; then
+      printf '  %-6s %-34s %8d bytes\n' "$tree" "$name" "$(stat -c %s "$build/$tree/bin/$name")"
     else
-      printf '  %-34s %8s\n' "$f" "not built"
+      printf '  %-6s %-34s %8s\n' "$tree" "$name" "not built"
     fi
   done
 }
@@ -34,8 +43,10 @@ if [ "${1:-}" = win ]; then
 fi
 
 configure_win
+configure_win64
 cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build/win" -j "$jobs"
+cmake --build "$build/win64" -j "$jobs"
 cmake --build "$build/native" -j "$jobs"
 print_sizes

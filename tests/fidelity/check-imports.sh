@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a built Windows file imports a DLL outside the allowed set, or a
-# function that the reviewed list does not hold: every entry of that list is a
-# function that Windows 2000 exports, with the reason we use it.
-# usage: check-imports.sh ALLOWED-LIST FILE...
+# function that the reviewed lists do not hold: every entry of a list is a
+# function that the oldest Windows of the flavour exports, with the reason we
+# use it (windows2000-imports.txt; the 64-bit flavour adds xp-x64-imports.txt).
+# usage: check-imports.sh ALLOWED-LIST[:ALLOWED-LIST...] FILE...
 set -u
-list=$1
+IFS=: read -r -a lists <<<"$1"
 shift
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 allowed_dlls="kernel32.dll advapi32.dll user32.dll wsock32.dll ws2_32.dll msvcrt.dll"
@@ -28,8 +29,8 @@ for file in "$@"; do
       *" $dll "*) ;;
       *) echo "$(basename "$file"): imports from $dll, which is not allowed ($fn)"; status=1; continue ;;
     esac
-    if ! awk -v d="$dll" -v f="$fn" 'tolower($1) == d && $2 == f { found = 1 } END { exit !found }' "$list"; then
-      echo "$(basename "$file"): $dll $fn is not on the reviewed Windows 2000 list"
+    if ! awk -v d="$dll" -v f="$fn" 'tolower($1) == d && $2 == f { found = 1 } END { exit !found }' "${lists[@]}"; then
+      echo "$(basename "$file"): $dll $fn is not on the reviewed list"
       status=1
     fi
   done <<<"$imports"

@@ -1,4 +1,4 @@
-// Started by scripts/wine-run.sh before each Wine test: it owns a window, so
+// Started by scripts/wine.sh run before each Wine test: it owns a window, so
 // Wine's desktop process stays up between the test's windows, and it hosts the
 // shell's own Program Manager DDE server, which the null graphics driver's
 // desktop cannot host. Closing its window (WM_CLOSE) takes the server away.
