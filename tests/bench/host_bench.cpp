@@ -113,15 +113,20 @@ struct IdleFigures {
 };
 
 // CPU over an idle window, read from Linux, and the peak working set.
+double peakWorkingSetKiB(DWORD processId) {
+  HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!p) return -1;
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  double kib = GetProcessMemoryInfo(p, &counters, sizeof counters) ? counters.PeakWorkingSetSize / 1024.0 : -1;
+  CloseHandle(p);
+  return kib;
+}
+
 IdleFigures idleFigures(DWORD processId, const char* imageName) {
   IdleFigures f;
   f.cpuSeconds = cpuSecondsOver(imageName, idleSeconds);
-  HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-  if (!p) return f;
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  if (GetProcessMemoryInfo(p, &counters, sizeof counters)) f.peakKiB = counters.PeakWorkingSetSize / 1024.0;
-  CloseHandle(p);
+  f.peakKiB = peakWorkingSetKiB(processId);
   return f;
 }
 
@@ -165,6 +170,7 @@ int main() {
 
   std::vector<double> hostStart, minimalStart, bareStart, hostStop;
   IdleFigures hostIdle;
+  double minimalPeakKiB = -1;
   for (int round = 0; round < rounds; ++round) {
     // Each round in another order, so that no column always comes first.
     for (int step = 0; step < 3; ++step) {
@@ -185,6 +191,15 @@ int main() {
         }
         case 1:
           minimalStart.push_back(serviceStart(minimalService, standIn));
+          if (round == 0) {
+            // Like the host's, read while its server manager runs, after the
+            // same 10 s.
+            SERVICE_STATUS s;
+            DWORD pid = 0;
+            queryService(minimalService, &s, &pid);
+            Sleep(idleSeconds * 1000);
+            minimalPeakKiB = peakWorkingSetKiB(pid);
+          }
           serviceStop(minimalService, true);
           break;
         case 2:
@@ -205,6 +220,10 @@ int main() {
   printFigure("host STOP -> STOPPED, server obeys at once (ms)", median(hostStop), -1, -1, 1);
   printFigure("host peak working set (KiB), against a minimal waiting program", hostIdle.peakKiB, waiter.peakKiB, 1.2,
               0);
+  // Under Wine the connection to the Service Control Manager alone (RPC)
+  // costs about 4 MiB, so any service is far above the waiting program: this
+  // row shows what the host adds to the least a service needs.
+  printFigure("host peak working set (KiB), against a minimal service", hostIdle.peakKiB, minimalPeakKiB, -1, 0);
   printFigure("host CPU while idle 10 s (s), against a minimal waiting program", hostIdle.cpuSeconds,
               waiter.cpuSeconds, -1, 2);
   return 0;
