@@ -1,24 +1,22 @@
 #include "java_command_line.h"
 
+#include "path_text.h"
+
 #include <cstdio>
 #include <cstring>
 
 bool libraryDirectory(const char* modulePath, char* directory, size_t capacity) {
   const char* lastBackslash = strrchr(modulePath, '\\');
-  const char* source = modulePath;
-  size_t length;
   if (!lastBackslash) {
-    source = "C:\\Ulvane";
-    length = strlen(source);
-  } else if (lastBackslash == modulePath || lastBackslash[-1] == ':') {
-    length = static_cast<size_t>(lastBackslash - modulePath) + 1;
-  } else {
-    length = static_cast<size_t>(lastBackslash - modulePath);
+    static const char fallback[] = "C:\\Ulvane";
+    if (sizeof fallback > capacity) return false;
+    memcpy(directory, fallback, sizeof fallback);
+    return true;
   }
-  if (length >= capacity) return false;
-  memcpy(directory, source, length);
-  directory[length] = '\0';
-  return true;
+  // A root (C:\ or a lone backslash) keeps its backslash: "C:" alone names the
+  // current directory of the drive.
+  bool root = lastBackslash == modulePath || lastBackslash[-1] == ':';
+  return directoryOfPath(modulePath, root, directory, capacity);
 }
 
 bool formatJavaCommandLine(char* out, size_t capacity, const char* directory, const char* pathValue,
