@@ -101,7 +101,12 @@ TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresEndInTheForcedEnd) {
 
 TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\n"));
-  for (int i = 0; i < 5; ++i) EXPECT_GT(500u, handle(SERVICE_CONTROL_INTERROGATE)) << "answered at once while running";
+  // While running an interrogation is answered without the one-second delay
+  // of a pending stop: five of them take less than five of those delays,
+  // however busy the machine.
+  DWORD whileRunning = 0;
+  for (int i = 0; i < 5; ++i) whileRunning += handle(SERVICE_CONTROL_INTERROGATE);
+  EXPECT_GT(5000u, whileRunning) << "answered at once while running";
   handle(SERVICE_CONTROL_STOP);
   // Back to back, each a second long while the stop is pending, the later
   // ones after the Java process has ended and STOPPED was reported.

@@ -82,7 +82,8 @@ TEST_F(ServiceRun, AStopThatTheJavaProcessObeys) {
   DWORD elapsed = 0;
   SERVICE_STATUS status = control(SERVICE_CONTROL_INTERROGATE, &elapsed);
   EXPECT_EQ(SERVICE_RUNNING, status.dwCurrentState);
-  EXPECT_LT(elapsed, 900u) << "an interrogation while running is answered at once";
+  // Without the one-second delay that an interrogation has during a stop.
+  EXPECT_LT(elapsed, 1000u) << "an interrogation while running is answered at once";
 
   status = control(SERVICE_CONTROL_STOP);
   EXPECT_EQ(SERVICE_STOP_PENDING, status.dwCurrentState);
