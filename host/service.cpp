@@ -7,25 +7,18 @@
 
 ServiceRuntimeState serviceRuntime;
 
+ServiceRuntimeState::ServiceRuntimeState()
+    : status(), statusHandle(nullptr), childRunning(false), stopHandOver(0), interactive(false),
+      connectionSettled(nullptr) {
+  InitializeCriticalSection(&statusLock);
+}
+
 namespace {
-
-// The status lock. Ready before the entry point runs; no report comes sooner.
-class StatusLock {
- public:
-  StatusLock() { InitializeCriticalSection(&section_); }
-  void lock() { EnterCriticalSection(&section_); }
-  void unlock() { LeaveCriticalSection(&section_); }
-
- private:
-  CRITICAL_SECTION section_;
-};
-
-StatusLock statusLock;
 
 class Hold {
  public:
-  Hold() { statusLock.lock(); }
-  ~Hold() { statusLock.unlock(); }
+  Hold() { EnterCriticalSection(&serviceRuntime.statusLock); }
+  ~Hold() { LeaveCriticalSection(&serviceRuntime.statusLock); }
   Hold(const Hold&) = delete;
   Hold& operator=(const Hold&) = delete;
 };
@@ -77,11 +70,7 @@ const DWORD watcherCycleMs = 1000;
 const int watcherCycles = 180;
 const DWORD interrogationDelayMs = 1000;
 const DWORD lingerAfterStopMs = 30000;
-
-// Set once the dispatcher has either reported RUNNING or failed to connect:
-// the final STOPPED report must not come before the RUNNING one, or the
-// Service Control Manager would be left seeing a service that runs.
-HANDLE connectionSettled = nullptr;
+// How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
 
 HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
@@ -94,7 +83,7 @@ bool startThread(LPTHREAD_START_ROUTINE routine) {
 }
 
 void settleConnection() {
-  if (connectionSettled) SetEvent(connectionSettled);
+  if (serviceRuntime.connectionSettled) SetEvent(serviceRuntime.connectionSettled);
 }
 
 // A stop that comes before the Java process exists finds no pipe, and its
@@ -110,7 +99,7 @@ unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fe
 }  // namespace
 
 void runService() {
-  connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
   serviceRuntime.childRunning = true;
@@ -121,7 +110,8 @@ void runService() {
   }
   if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
-  if (dispatching && connectionSettled) WaitForSingleObject(connectionSettled, connectionSettleLimitMs);
+  if (dispatching && serviceRuntime.connectionSettled)
+    WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
   DWORD win32ExitCode = 0, serviceSpecificExitCode = 0;
   if (!started) {
     // A Java process that could not be started is a failed service, not a

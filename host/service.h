@@ -12,6 +12,12 @@
 #include <cstdint>
 
 struct ServiceRuntimeState {
+  // All zero or false, and the status lock ready, before the entry point
+  // runs: no report comes sooner.
+  ServiceRuntimeState();
+
+  // Guards `status` and `statusHandle`.
+  CRITICAL_SECTION statusLock;
   StatusRecord status;
   SERVICE_STATUS_HANDLE statusHandle;
   // Written by the main thread only: true from the start of the Java process
@@ -23,6 +29,10 @@ struct ServiceRuntimeState {
   std::atomic<unsigned> stopHandOver;
   // Set by "-interactive" before any other thread exists.
   bool interactive;
+  // Signalled once the dispatcher has either reported RUNNING or failed to
+  // connect: the final STOPPED report must not come before the RUNNING one,
+  // or the Service Control Manager would be left seeing a service that runs.
+  HANDLE connectionSettled;
 };
 
 extern ServiceRuntimeState serviceRuntime;
