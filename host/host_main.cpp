@@ -11,7 +11,7 @@
 int runHost(int argc, char** argv) {
   HostRun run = chooseHostRun(argc, argv);
   // Before the settings, whose messages must reach the log too.
-  if (run == HostRun::Service) openServiceLogWhenStandardErrorIsMissing();
+  if (run == HostRun::Service) serviceRuntime.serviceLogInUse = openServiceLogWhenStandardErrorIsMissing();
   if (!hostContext.loadSettings()) return 0;
   switch (run) {
     case HostRun::Service:

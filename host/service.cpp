@@ -9,7 +9,7 @@ ServiceRuntimeState serviceRuntime;
 
 ServiceRuntimeState::ServiceRuntimeState()
     : status(), statusHandle(nullptr), childRunning(false), stopHandOver(0), interactive(false),
-      connectionSettled(nullptr) {
+      serviceLogInUse(false), connectionSettled(nullptr) {
   InitializeCriticalSection(&statusLock);
 }
 
@@ -121,7 +121,7 @@ void runService() {
     serviceSpecificExitCode = code ? 0 : 1;
   }
   reportStatus(StatusReport::Stopped, win32ExitCode, serviceSpecificExitCode);
-  noteStoppedReport(win32ExitCode, serviceSpecificExitCode);
+  if (serviceRuntime.serviceLogInUse) noteStoppedReport(win32ExitCode, serviceSpecificExitCode);
   Sleep(lingerAfterStopMs);
 }
 

@@ -29,6 +29,9 @@ struct ServiceRuntimeState {
   std::atomic<unsigned> stopHandOver;
   // Set by "-interactive" before any other thread exists.
   bool interactive;
+  // Set before the settings are read when the service run writes into its
+  // log beside the executable (it has no standard error of its own).
+  bool serviceLogInUse;
   // Signalled once the dispatcher has either reported RUNNING or failed to
   // connect: the final STOPPED report must not come before the RUNNING one,
   // or the Service Control Manager would be left seeing a service that runs.

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool logInUse = false;
-
 bool standardErrorUsable() {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (!error || error == INVALID_HANDLE_VALUE) return false;
@@ -85,14 +83,12 @@ bool openServiceLogWhenStandardErrorIsMissing() {
   SetStdHandle(STD_OUTPUT_HANDLE, log);
   SetStdHandle(STD_ERROR_HANDLE, log);
   if (!bindRuntimeStreams(log)) return false;
-  logInUse = true;
   char line[160];
   if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line)) fputs(line, stderr);
   return true;
 }
 
 void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
-  if (!logInUse) return;
   char line[200];
   if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))
     fputs(line, stderr);

@@ -16,7 +16,7 @@
 // before anything is written.
 bool openServiceLogWhenStandardErrorIsMissing();
 
-// Writes the line that marks the STOPPED report, when the log is in use.
+// Writes the line that marks the STOPPED report; for a run whose log is in use.
 void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
 
 // A log larger than this at the start of a run becomes "<log>.1" (the one old
