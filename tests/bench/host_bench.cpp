@@ -1,6 +1,7 @@
 // Benchmark of UlvaneWinservice under the real Service Control Manager, each
 // baseline measured the same way in the same run (rounds interleaved, medians
-// of five):
+// of nine: under Wine a single process start varies by a factor of two or
+// three, so five rounds leave the median to chance):
 //  - start request -> stand-in server manager running, against a minimal
 //    service (minimal_service.cpp) installed and started through the same
 //    Service Control Manager, and against a bare launcher process that only
@@ -26,7 +27,7 @@ namespace {
 
 const char hostService[] = "UlvaneServerManager";
 const char minimalService[] = "UlvaneMinimalService";
-const int rounds = 5;
+const int rounds = 9;
 const unsigned idleSeconds = 10;
 
 // Polls the stand-in's record; a 1 ms poll bounds the error of every start
