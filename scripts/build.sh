@@ -46,7 +46,22 @@ configure_win
 configure_win64
 cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build/win" -j "$jobs"
-cmake --build "$build/win64" -j "$jobs"
-cmake --build "$build/native" -j "$jobs"
+# The three trees build at the same time, each into a log printed once it is
+# built; each gets every core, so that none waits on another's slow steps.
+status=0
+trees=(win win64 native)
+pids=()
+for tree in "${trees[@]}"; do
+  cmake --build "$build/$tree" -j "$jobs" >"$build/$tree.build.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!trees[@]}"; do
+  tree=${trees[$i]}
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  echo "== build $tree (exit $rc)"
+  cat "$build/$tree.build.log"
+  [ "$rc" -eq 0 ] || status=1
+done
 print_sizes
+exit $status
