@@ -47,8 +47,8 @@ x86_64-w64-mingw32-objdump -p "$dist/x64/UlvaneServiceConsoleHandler.dll" | sed 
 echo "Its ordinal base: $(x86_64-w64-mingw32-objdump -p "$dist/x64/UlvaneServiceConsoleHandler.dll" | sed -n 's/^Export Address Table -- Ordinal Base //p')"
 echo
 echo "== The service lifecycle under Wine's Service Control Manager"
-bash "$root/scripts/wine.sh" run "$build/win/bin/service_lifecycle.exe"
+bash "$root/scripts/wine.sh" run "$build/win/bin/service_lifecycle_demo.exe"
 echo
 echo "== The same with the 64-bit host and shim, under 64-bit Wine"
 bash "$root/scripts/wine.sh" template "$build/wine-template-64" win64
-ULVANE_WINE_TEMPLATE="$build/wine-template-64" bash "$root/scripts/wine.sh" run "$build/win64/bin/service_lifecycle.exe"
+ULVANE_WINE_TEMPLATE="$build/wine-template-64" bash "$root/scripts/wine.sh" run "$build/win64/bin/service_lifecycle_demo.exe"

@@ -50,12 +50,20 @@ bool decode(const std::string& image, UninstallData& data) {
 
 const std::string kImage = "MZ\x90\x00 the executable image"s;
 
+// The image followed by the block the writer makes of these names.
+std::string written(const std::vector<std::string>& files, const std::vector<std::string>& directories) {
+  UninstallDescription d;
+  for (const std::string& name : files) d.files.push_back({0, 0, 0, name});
+  d.directories = directories;
+  std::string block;
+  EXPECT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(kImage.size()), block));
+  return kImage + block;
+}
+
 // Fills `data` with lists from an earlier good block, so that a refusal shows
 // that it empties them.
 void leftOver(UninstallData& data) {
-  Bytes b;
-  b.raw(kImage).fileRecord("left over").counted("left over").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
-  ASSERT_TRUE(decode(b.b, data));
+  ASSERT_TRUE(decode(written({"left over"}, {"left over"}), data));
   ASSERT_EQ(1u, data.fileNames.count);
 }
 
@@ -174,11 +182,10 @@ TEST(UninstallDataDamage, EveryDamagedBlockIsRefusedWithNoList) {
 
 TEST(UninstallDataFile, ReadsTheFileAndRefusesAMissingOrDamagedOne) {
   std::string path = ::testing::TempDir() + "uninstall_data_test.bin";
-  Bytes b;
-  b.raw(kImage).fileRecord("doc\\index.html").counted("doc").trailer(static_cast<uint32_t>(kImage.size()), 1, 0, 0, 1);
+  const std::string image = written({"doc\\index.html"}, {"doc"});
   {
     std::ofstream out(path, std::ios::binary);
-    out << b.b;
+    out << image;
   }
   UninstallData data;
   ASSERT_TRUE(readUninstallData(path.c_str(), data));
@@ -187,7 +194,7 @@ TEST(UninstallDataFile, ReadsTheFileAndRefusesAMissingOrDamagedOne) {
 
   {
     std::ofstream out(path, std::ios::binary);
-    out << b.b.substr(0, b.b.size() - 21) << b.b.substr(b.b.size() - 20);  // one byte of the records gone
+    out << image.substr(0, image.size() - 21) << image.substr(image.size() - 20);  // one byte of the records gone
   }
   leftOver(data);
   EXPECT_FALSE(readUninstallData(path.c_str(), data));
@@ -213,10 +220,8 @@ TEST(UninstallDataFile, AFileOf2GbOrMoreIsRefusedUnread) {
 }
 
 TEST(UninstallDataLists, NamesLieBackToBackAndAnEmptyListHasNone) {
-  Bytes b;
-  b.raw(kImage).counted("d1").counted("").counted("d3").trailer(static_cast<uint32_t>(kImage.size()), 0, 0, 0, 3);
   UninstallData data;
-  ASSERT_TRUE(decode(b.b, data));
+  ASSERT_TRUE(decode(written({}, {"d1", "", "d3"}), data));
   EXPECT_EQ(0u, data.fileNames.count);
   EXPECT_TRUE(data.fileNames.first == nullptr);
   ASSERT_EQ(3u, data.directoryNames.count);

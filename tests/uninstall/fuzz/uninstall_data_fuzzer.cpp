@@ -13,6 +13,7 @@
 
 #include "little_endian.h"
 #include "uninstall_data.h"
+#include "uninstall_data_writer.h"
 
 namespace {
 void check(bool condition) {
@@ -28,19 +29,18 @@ size_t checkNames(const UninstallNameList& list) {
   return list.count;
 }
 
-// A good block of one file record "stale" and one directory record.
+// A good block of one file record "stale" and one directory record, behind a
+// four-byte image.
 std::vector<uint8_t> staleBlock() {
-  std::vector<uint8_t> b = {'M', 'Z', 0, 0};
-  auto word = [&b](uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  for (uint32_t v : {0u, 0u}) word(v);  // the file record's two values
-  b.push_back(0);                       // its flag
-  word(5);
-  for (char c : std::string("stale")) b.push_back(static_cast<uint8_t>(c));
-  word(0);  // an empty directory name
-  for (uint32_t v : {4u, 1u, 0u, 0u, 1u}) word(v);  // the trailer
-  return b;
+  UninstallDescription description;
+  description.files.push_back({0, 0, 0, "stale"});
+  description.directories.push_back("");
+  std::string block = "MZ";
+  block.append(2, '\0');
+  std::string records;
+  check(encodeUninstallData(description, static_cast<uint32_t>(block.size()), records));
+  block += records;
+  return std::vector<uint8_t>(block.begin(), block.end());
 }
 }  // namespace
 
