@@ -78,9 +78,13 @@ class ServiceStress : public ProbeService {
 // pipe stays open (the host keeps a read end), so stop bytes written
 // regardless would fill it and the next write would block the control
 // handler for good, losing every later control. Each stop must be handled.
+// The Java process ends only once all twenty are handled (and 2 s later):
+// on a busy machine twenty handlings can take longer than any fixed delay.
 TEST_F(ServiceStress, TwentyStopsInARowThatTheJavaProcessObeys) {
-  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=2000\n"));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-when=stop.now\nstop-delay-ms=2000\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
+  ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0)) << "the Java process ended before the twentieth stop";
+  ASSERT_TRUE(ulvane_test::writeFile(probe.standInDirectory() + "stop.now", ""));
   ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
   std::string bytes = probe.standIn.stdinBytes();
   EXPECT_FALSE(bytes.empty());

@@ -7,6 +7,10 @@
 // Behaviour file, one "key=value" per line (all optional):
 //   stdin=obey|ignore      obey (default): exit after reading the stop byte "x"
 //   stop-delay-ms=N        wait N ms after the stop byte before exiting
+//   stop-when=FILE         after the stop byte, wait until FILE exists beside
+//                          it (then stop-delay-ms) before exiting: a test holds
+//                          the stop for as long as it needs, however busy the
+//                          machine
 //   lifetime-ms=N          exit on its own N ms after starting (0: at once)
 //   exit-code=N            the exit code it ends with (default 0)
 //   stdout=TEXT            a line written to standard output at start
@@ -198,6 +202,9 @@ int main(int argc, char** argv) {
     snprintf(hex, sizeof hex, "%02x", byte);
     record(std::string("stdin=") + hex);
     if (obey && byte == 'x') {
+      std::string gate = behaviour("stop-when");
+      if (!gate.empty())
+        while (GetFileAttributesA((directory() + gate).c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
       std::string delay = behaviour("stop-delay-ms");
       if (!delay.empty()) Sleep(static_cast<DWORD>(strtoul(delay.c_str(), nullptr, 10)));
       finish();
