@@ -3,7 +3,7 @@
 #include "host_context.h"
 #include "server_definition.h"
 #include "service_calls.h"
-#include "windows_process.h"
+#include "system_error_text.h"
 
 #include <cstdio>
 

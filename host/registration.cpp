@@ -1,6 +1,7 @@
 #include "registration.h"
 
 #include "host_context.h"
+#include "system_error_text.h"
 #include "windows_process.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "service_log.h"
 
+#include "service_log_text.h"
 #include "settings.h"
 #include "windows_process.h"
 
