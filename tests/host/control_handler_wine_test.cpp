@@ -22,7 +22,7 @@ TEST_F(ControlHandler, ShutdownIsHandledAsAStop) {
   EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[1].state);
   EXPECT_EQ(1u, r[1].checkPoint);
-  EXPECT_EQ(5u, r[1].accepted);
+  EXPECT_EQ(acceptedControlsHere(), r[1].accepted);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
   EXPECT_EQ("x", probe.standIn.stdinBytes());
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));

@@ -19,7 +19,7 @@ struct ProbeReport {
 
 class ProbeService : public ::testing::Test {
  protected:
-  static constexpr const char* serviceName = "UlvaneServerManager";
+  const char* const serviceName = ulvane_test::hostServiceName;
   HostCopy probe{"Ulvane control probe", "host_control_probe.exe", "host_control_probe.exe"};
   HANDLE java = nullptr;
 
@@ -35,10 +35,7 @@ class ProbeService : public ::testing::Test {
 
   // Opens the Java process (the stand-in) once it has started.
   void openJava(DWORD timeoutMs) {
-    std::string pid;
-    ASSERT_TRUE(probe.standIn.waitFor("started", timeoutMs));
-    ASSERT_TRUE(probe.standIn.waitFor("pid=", 1000, &pid));
-    java = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
+    java = probe.standIn.openProcess(timeoutMs);
     ASSERT_TRUE(java);
   }
 

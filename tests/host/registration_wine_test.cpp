@@ -56,7 +56,7 @@ TEST(Registration, InstallFromADirectoryWithBlanksThenAgainThenRemoveTwice) {
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_EQ(asWritten(installed), r.out);
   EXPECT_EQ("", r.err);
-  Registration reg = registration("UlvaneServerManager");
+  Registration reg = registration(hostServiceName);
   ASSERT_TRUE(reg.found);
   EXPECT_EQ("Ulvane Server Manager", reg.displayName);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS), reg.serviceType);
@@ -67,18 +67,18 @@ TEST(Registration, InstallFromADirectoryWithBlanksThenAgainThenRemoveTwice) {
   EXPECT_EQ("", reg.dependencies);
   EXPECT_EQ("", reg.group);
   SERVICE_STATUS status = {};
-  ASSERT_TRUE(queryService("UlvaneServerManager", &status));
+  ASSERT_TRUE(queryService(hostServiceName, &status));
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), status.dwCurrentState) << "installing does not start it";
 
   r = host.run("/INSTALL");
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_EQ(asWritten("Failed to install as 2000/NT service: " + systemText(ERROR_SERVICE_EXISTS) + "\n"), r.out);
-  EXPECT_EQ("\"" + host.exe + "\"", registration("UlvaneServerManager").binaryPath);
+  EXPECT_EQ("\"" + host.exe + "\"", registration(hostServiceName).binaryPath);
 
   r = host.run("-UnInstall");
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_EQ(asWritten("Successfully uninstalled Ulvane 2000/NT Service \"Ulvane Server Manager\"\n"), r.out);
-  EXPECT_FALSE(registration("UlvaneServerManager").found);
+  EXPECT_FALSE(registration(hostServiceName).found);
 
   r = host.run("/uninstall");
   EXPECT_EQ(1u, r.exitCode);
@@ -93,14 +93,14 @@ TEST(Registration, WithoutUsableSettingsNothingIsRegisteredOrRemoved) {
   ProcessResult r = host.run("-install");
   EXPECT_EQ(0u, r.exitCode);
   EXPECT_EQ("", r.out);
-  EXPECT_FALSE(registration("UlvaneServerManager").found);
+  EXPECT_FALSE(registration(hostServiceName).found);
 
-  ASSERT_TRUE(createService("UlvaneServerManager", "\"" + host.exe + "\""));
+  ASSERT_TRUE(createService(hostServiceName, "\"" + host.exe + "\""));
   ASSERT_TRUE(host.writeSettings("javapath: C:\\jdk\n"));
   r = host.run("-uninstall");
   EXPECT_EQ(0u, r.exitCode);
   EXPECT_EQ(asWritten("classpath not specified in initialiation file\n"), r.err);
-  EXPECT_TRUE(registration("UlvaneServerManager").found);
+  EXPECT_TRUE(registration(hostServiceName).found);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
   for (size_t i = 0; i < reports.size(); ++i) {
     const ProbeReport& r = reports[i];
     EXPECT_TRUE(r.state == SERVICE_RUNNING || r.state == SERVICE_STOP_PENDING || r.state == SERVICE_STOPPED) << i;
-    EXPECT_EQ(5u, r.accepted) << i;
+    EXPECT_EQ(acceptedControlsHere(), r.accepted) << i;
     EXPECT_EQ(0u, r.win32) << i;
     EXPECT_EQ(0u, r.specific) << i;
     if (r.state == SERVICE_RUNNING) {

@@ -15,7 +15,7 @@ using namespace host_test;
 
 namespace {
 
-const char* const serviceName = "UlvaneServerManager";
+const char* const serviceName = hostServiceName;
 
 class ServiceRun : public ::testing::Test {
  protected:
@@ -32,18 +32,13 @@ class ServiceRun : public ::testing::Test {
     SERVICE_STATUS status = {};
     ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
     EXPECT_EQ(0u, status.dwCheckPoint);
-    EXPECT_EQ(5u, status.dwControlsAccepted);
+    EXPECT_EQ(acceptedControlsHere(), status.dwControlsAccepted);
     EXPECT_EQ(SERVICE_WIN32_OWN_PROCESS, status.dwServiceType);
     ASSERT_TRUE(queryService(serviceName, &status, &hostProcessId));
   }
 
   // Opens the stand-in's process, so its exit code can be read once it ends.
-  HANDLE openJavaProcess() {
-    std::string pid;
-    EXPECT_TRUE(host.standIn.waitFor("started", 20000));
-    EXPECT_TRUE(host.standIn.waitFor("pid=", 1000, &pid));
-    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
-  }
+  HANDLE openJavaProcess() { return host.standIn.openProcess(20000); }
 
   SERVICE_STATUS control(DWORD code, DWORD* elapsedMs = nullptr) {
     SERVICE_STATUS status = {};
