@@ -34,6 +34,12 @@ void probeLog(const std::string& line) {
   LeaveCriticalSection(&logLock.section);
 }
 
+void probeLogAfterCall(const std::string& line) {
+  DWORD error = GetLastError();
+  probeLog(line);
+  SetLastError(error);
+}
+
 std::string oneLine(const char* text) {
   std::string line;
   for (const char* c = text; c && *c; ++c) {

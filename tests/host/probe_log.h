@@ -10,6 +10,10 @@
 // The path of `name` in the probe's own directory.
 std::string besideProbe(const char* name);
 void probeLog(const std::string& line);
+// Logs `line` after a call that was passed on to Windows, keeping that
+// call's last error for the host to read: the log's own file calls would
+// replace it.
+void probeLogAfterCall(const std::string& line);
 // `text` on one log line: CR and LF written as \r and \n.
 std::string oneLine(const char* text);
 

@@ -77,6 +77,23 @@ class ProbeService : public ::testing::Test {
     return true;
   }
 
+  // The registered handler's answer to the last `control` handed to it:
+  // "none" from the handler of Windows before Vista.
+  std::string answerTo(DWORD control) const {
+    std::string end = "control=" + std::to_string(control) + " end=", answer;
+    for (const std::string& line : logLines()) {
+      size_t at = line.find(" answer=");
+      if (line.compare(0, end.size(), end) == 0 && at != std::string::npos) answer = line.substr(at + 8);
+    }
+    return answer;
+  }
+
+  bool logHas(const std::string& line) const {
+    for (const std::string& l : logLines())
+      if (l == line) return true;
+    return false;
+  }
+
   // Hands the code to the handler; gives how long the handler took.
   DWORD handle(DWORD control) {
     std::string code = std::to_string(control);

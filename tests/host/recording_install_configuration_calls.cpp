@@ -47,6 +47,6 @@ std::string describe(DWORD level, const void* info) {
 BOOL changeServiceConfig2(SC_HANDLE service, DWORD level, void* info) {
   probeLog(describe(level, info));
   BOOL changed = ChangeServiceConfig2A(service, level, info);
-  probeLog("config level=" + std::to_string(level) + " result=" + std::to_string(changed));
+  probeLogAfterCall("config level=" + std::to_string(level) + " result=" + std::to_string(changed));
   return changed;
 }

@@ -22,6 +22,6 @@ BOOL createJavaProcess(const char* executable, char* commandLine, DWORD flags, v
   }
   BOOL created = CreateProcessA(executable, commandLine, nullptr, nullptr, TRUE, flags, environment, directory,
                                 startup, process);
-  probeLog("create-process created=" + std::to_string(created) + " tick=" + std::to_string(GetTickCount()));
+  probeLogAfterCall("create-process created=" + std::to_string(created) + " tick=" + std::to_string(GetTickCount()));
   return created;
 }
