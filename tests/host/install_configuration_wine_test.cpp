@@ -34,6 +34,8 @@ struct VersionCase {
   bool vista;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.version; }
+
 class InstallConfiguration : public ::testing::TestWithParam<VersionCase> {
  protected:
   HostCopy probe{"Ulvane install configuration", "host_control_probe.exe", "host_control_probe.exe"};

@@ -6,6 +6,7 @@
 #include "probe_service.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,34 @@ TEST_F(RunEvents, ConsoleRunsReportNothing) {
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_TRUE(probe.standIn.waitFor("exit=", 1000));
   for (const std::string& line : logLines()) EXPECT_NE(0u, line.find("event")) << line;
+}
+
+// The executable carries the texts of its events, so that Event Viewer shows
+// them in full: each id is found in its message table, with the inserts in
+// place.
+TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
+  HMODULE host = LoadLibraryExA(builtFile("UlvaneWinservice.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(host);
+  struct Case {
+    DWORD id;
+    const char* inserts[2];
+    const char* contains;
+  } cases[] = {
+      {EVENT_SERVER_STARTED, {"4711", nullptr}, "started as process 4711."},
+      {EVENT_STOPPED_ON_REQUEST, {nullptr, nullptr}, "stopped on request."},
+      {EVENT_ENDED_CLEANLY, {"0", nullptr}, "ended on its own with exit code 0;"},
+      {EVENT_CRASHED, {"3", nullptr}, "ended on its own with exit code 3, although no stop was requested"},
+      {EVENT_ENDED_BY_FORCE, {"180", nullptr}, "within the stop time-out of 180 seconds and was ended by force"},
+      {EVENT_START_FAILED, {"2", "File not found."}, "could not be started (Windows error 2): File not found."},
+  };
+  for (const Case& c : cases) {
+    char text[1024] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, host, c.id, 0, text,
+                                  sizeof text, reinterpret_cast<va_list*>(const_cast<char**>(c.inserts)));
+    EXPECT_NE(0u, length) << std::hex << c.id << " error " << std::dec << GetLastError();
+    EXPECT_NE(nullptr, strstr(text, c.contains)) << text;
+  }
+  FreeLibrary(host);
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ struct EndCase {
   DWORD win32, specific;
 };
 
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
 class ServiceRunEnd : public ServiceRun, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
@@ -216,6 +218,8 @@ struct VersionCase {
   const char* version;
   DWORD accepted;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.version; }
 
 class ServiceRunOnWindows : public ServiceRun, public ::testing::WithParamInterface<VersionCase> {};
 
