@@ -132,8 +132,9 @@ void runService() {
   if (dispatching && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
   // A Java process that could not be started, or that ended on its own with
-  // an error, is a failed service, not a clean stop: the SCM logs it and its
-  // recovery actions apply.
+  // an error, is a failed service, not a clean stop: the SCM logs it and,
+  // from Vista on, the recovery actions that -install sets apply (before
+  // Vista they follow only a process that dies).
   RunOutcome outcome = {started, hostContext.startFailureCode,
                         (serviceRuntime.stopHandOver.load() & stopWasRequested) != 0,
                         serviceRuntime.endedByForce.load(), javaExitCode(process)};
