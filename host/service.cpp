@@ -115,7 +115,6 @@ unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fe
 
 void runService() {
   serviceRuntime.controlsAccepted = acceptedControls(windowsMajorVersion());
-  openEventSource();
   serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
@@ -125,6 +124,8 @@ void runService() {
     hostContext.requestServerStop();
     startThread(stopWatcher);
   }
+  // Opened only now, so that neither the connection nor the start waits for it.
+  openEventSource();
   if (started) announceServerStarted(hostContext.definition->processId);
   HANDLE process = javaProcess();
   if (process) WaitForSingleObject(process, INFINITE);
