@@ -1,6 +1,4 @@
-// The text of a Windows error code, in a file of its own so that a program
-// that never asks for one does not import the message functions.
-#include "windows_process.h"
+#include "system_error_text.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-// What the programs ask Windows about their own process: a module's path,
-// an environment variable and the text of an error code.
+// What the programs ask Windows about their own process: a module's path and
+// an environment variable.
 #pragma once
 
 #include <windows.h>
@@ -19,8 +19,3 @@ enum class EnvironmentRead { Missing, Read, TooLong };
 // `length` is given it receives the value's length in characters, also for
 // TooLong.
 EnvironmentRead readEnvironmentVariable(const char* name, char* value, size_t size, size_t* length);
-
-// Fills `buffer` (cleared over its whole `size` first, always terminated) with
-// the system message of `code` in the user's default language, as the system
-// gives it (so with its CR LF), or "Unknown Error"; gives `buffer`.
-char* systemErrorText(DWORD code, char* buffer, size_t size);

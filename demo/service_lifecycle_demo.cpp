@@ -11,7 +11,7 @@ using namespace ulvane_test;
 
 namespace {
 
-const char* serviceName = "UlvaneServerManager";
+const char* serviceName = hostServiceName;
 
 const char* stateName(DWORD state) {
   switch (state) {

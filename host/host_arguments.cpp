@@ -1,4 +1,4 @@
-#include "host_main.h"
+#include "host_arguments.h"
 
 #include "ascii_text.h"
 

@@ -9,9 +9,10 @@
 HostContext hostContext;
 
 HostContext::HostContext()
-    : javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
+    : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
       environmentBlock(nullptr), definition(nullptr), startFailureCode(0), managerDefinition_(*this) {
   definition = &managerDefinition_;
+  modulePath(nullptr, executablePath, sizeof executablePath);
 }
 
 SettingsFields HostContext::settingsFields() {
@@ -23,13 +24,6 @@ SettingsFields HostContext::settingsFields() {
 
 namespace {
 
-// Always fits: the module path has at most MAX_PATH - 1 characters.
-void settingsFilePath(char (&path)[MAX_PATH + 4]) {
-  char hostModulePath[MAX_PATH];
-  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
-  besideExecutable(hostModulePath, ".ini", path, sizeof path);
-}
-
 // The C library's text-mode reading: CR LF reads as LF, 0x1A ends the file.
 bool readSettingsPiece(char* buffer, int capacity, void* file) {
   return fgets(buffer, capacity, static_cast<FILE*>(file)) != nullptr;
@@ -38,8 +32,9 @@ bool readSettingsPiece(char* buffer, int capacity, void* file) {
 }  // namespace
 
 bool HostContext::loadSettings() {
+  // Always fits: the executable path has at most MAX_PATH - 1 characters.
   char path[MAX_PATH + 4];
-  settingsFilePath(path);
+  besideExecutable(executablePath, ".ini", path, sizeof path);
   FILE* file = fopen(path, "r");
   if (!file) {
     fprintf(stderr, "Unable to open file %s\n", path);

@@ -26,6 +26,10 @@ class HostContext {
   const char* serviceName() const;
   const char* displayName() const;
 
+  // The host's own full path, as GetModuleFileNameA gives it: what the
+  // settings file, the log, the library path, the registration and the
+  // event source are named from.
+  char executablePath[MAX_PATH];
   char javaDirectory[256];
   char javaExecutable[256];
   // Room for the whole executable path with ".ini" appended.

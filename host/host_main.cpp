@@ -1,6 +1,7 @@
 #include "host_main.h"
 
 #include "console_runs.h"
+#include "host_arguments.h"
 #include "host_context.h"
 #include "registration.h"
 #include "service.h"

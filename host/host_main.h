@@ -1,14 +1,6 @@
 // The host's entry: settings first, then the run that the first argument picks.
 #pragma once
 
-enum class HostRun { Service, Install, Uninstall, Interactive, ShutdownTest, InvalidArgument };
-
-// No argument: the service run. Otherwise the first argument, compared whole
-// and ignoring the case of ASCII letters, in its "-" or "/" form, with
-// "install", "uninstall", "interactive" and "interactiveShutdown" in that
-// order; further arguments are ignored. No system call: tested natively.
-HostRun chooseHostRun(int argc, const char* const* argv);
-
 // Gives the process exit code: 0 when the settings could not be loaded, 1
 // otherwise.
 int runHost(int argc, char** argv);

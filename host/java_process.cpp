@@ -2,8 +2,8 @@
 // own, the stop request and the forced end.
 #include "host_context.h"
 #include "server_definition.h"
-#include "service_calls.h"
-#include "windows_process.h"
+#include "process_creation_calls.h"
+#include "system_error_text.h"
 
 #include <cstdio>
 
@@ -68,6 +68,7 @@ bool HostContext::startServer() {
   // The job is recorded before the process handle, which is what the other
   // threads look at first.
   definition->jobHandle = runInJob(process.hProcess, process.hThread);
+  definition->processId = process.dwProcessId;
   definition->processHandle = process.hProcess;
   definition->stdinWriteHandle = writeEnd;
   definition->stdinReadHandle = readEnd;

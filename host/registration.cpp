@@ -1,7 +1,9 @@
 #include "registration.h"
 
 #include "host_context.h"
-#include "windows_process.h"
+#include "service_configuration.h"
+#include "system_error_text.h"
+#include "windows_version.h"
 
 #include <cstdio>
 
@@ -18,10 +20,8 @@ void installService() {
     printf("Unable to access service manager: %s\n", lastErrorText(GetLastError(), text));
     return;
   }
-  char hostModulePath[MAX_PATH];
-  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
   char binaryPath[MAX_PATH + 2];
-  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", hostModulePath);
+  snprintf(binaryPath, sizeof binaryPath, "\"%s\"", hostContext.executablePath);
 
   SC_HANDLE service = CreateServiceA(manager, hostContext.serviceName(), hostContext.displayName(),
                                      SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
@@ -32,6 +32,7 @@ void installService() {
     printf("Failed to install as 2000/NT service: %s\n", lastErrorText(error, text));
     return;
   }
+  configureService(service, hostContext.serviceName(), hostContext.executablePath, windowsMajorVersion());
   CloseServiceHandle(service);
   CloseServiceHandle(manager);
   printf("Successfully installed Ulvane 2000/NT service \"%s\".\n", hostContext.displayName());
@@ -60,5 +61,7 @@ void removeService() {
            lastErrorText(GetLastError(), text));
   CloseServiceHandle(service);
   CloseServiceHandle(manager);
-  if (deleted) printf("Successfully uninstalled Ulvane 2000/NT Service \"%s\"\n", hostContext.displayName());
+  if (!deleted) return;
+  removeServiceConfiguration(hostContext.serviceName());
+  printf("Successfully uninstalled Ulvane 2000/NT Service \"%s\"\n", hostContext.displayName());
 }

@@ -13,7 +13,7 @@
 
 ServerDefinition::ServerDefinition(HostContext& ownerContext)
     : owner(ownerContext), adminPort(-1), adminPassword(), commandLine(), serverHomeDirectory(), configPath(),
-      hostName("localhost"), processHandle(nullptr), stdinWriteHandle(nullptr),
+      hostName("localhost"), processHandle(nullptr), processId(0), stdinWriteHandle(nullptr),
       stdinReadHandle(nullptr), jobHandle(nullptr) {}
 
 void ServerDefinition::settingsLoaded() {}
@@ -74,10 +74,8 @@ const char* ServerManagerDefinition::serviceName() { return "UlvaneServerManager
 const char* ServerManagerDefinition::displayName() { return "Ulvane Server Manager"; }
 
 bool ServerManagerDefinition::prepareCommandLine() {
-  char hostModulePath[MAX_PATH];
-  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
   char directory[MAX_PATH];
-  libraryDirectory(hostModulePath, directory, sizeof directory);  // never longer than the module path
+  libraryDirectory(owner.executablePath, directory, sizeof directory);  // never longer than the path
   // The whole PATH goes into the command line, so it needs no more room than that.
   char path[sizeof commandLine];
   size_t pathLength = 0;

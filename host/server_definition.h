@@ -43,6 +43,9 @@ class ServerDefinition {
   char configPath[256];
   char hostName[260];
   HANDLE processHandle;
+  // The Java process's id, for the event log (Windows 2000 cannot ask a
+  // handle for it).
+  DWORD processId;
   HANDLE stdinWriteHandle;
   // The host's own copy of the pipe's read end (the Java process reads its
   // inherited copy): kept to see whether a stop byte is still unread.

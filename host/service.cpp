@@ -1,14 +1,17 @@
 #include "service.h"
 
+#include "event_log.h"
 #include "host_context.h"
+#include "run_announcements.h"
 #include "server_definition.h"
-#include "service_calls.h"
-#include "service_log.h"
+#include "service_control_calls.h"
+#include "windows_version.h"
 
 ServiceRuntimeState serviceRuntime;
 
 ServiceRuntimeState::ServiceRuntimeState()
     : status(), statusHandle(nullptr), childRunning(false), stopHandOver(0), interactive(false),
+      controlsAccepted(service_status::acceptsStopShutdown), endedByForce(false), eventSource(nullptr),
       serviceLogInUse(false), connectionSettled(nullptr) {
   InitializeCriticalSection(&statusLock);
 }
@@ -23,6 +26,13 @@ class Hold {
   Hold& operator=(const Hold&) = delete;
 };
 
+// Marked first, so that the main thread, whose wait the end releases, sees it.
+void endJavaProcessByForce() {
+  if (!hostContext.definition) return;
+  serviceRuntime.endedByForce = true;
+  hostContext.definition->endProcessByForce();
+}
+
 }  // namespace
 
 void reportStatus(StatusReport report, uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
@@ -30,10 +40,10 @@ void reportStatus(StatusReport report, uint32_t win32ExitCode, uint32_t serviceS
   StatusRecord& record = serviceRuntime.status;
   switch (report) {
     case StatusReport::Running:
-      setRunning(record);
+      setRunning(record, serviceRuntime.controlsAccepted);
       break;
     case StatusReport::StopRequested:
-      setStopPending(record);
+      setStopPending(record, serviceRuntime.controlsAccepted);
       break;
     case StatusReport::WatcherCycle:
       // The main thread clears the flag before it takes this lock for the
@@ -42,10 +52,10 @@ void reportStatus(StatusReport report, uint32_t win32ExitCode, uint32_t serviceS
       raiseCheckPoint(record);
       break;
     case StatusReport::Interrogation:
-      if (interrogate(record) && hostContext.definition) hostContext.definition->endProcessByForce();
+      if (interrogate(record)) endJavaProcessByForce();
       break;
     case StatusReport::Stopped:
-      setStopped(record, win32ExitCode, serviceSpecificExitCode);
+      setStopped(record, serviceRuntime.controlsAccepted, win32ExitCode, serviceSpecificExitCode);
       break;
   }
   SERVICE_STATUS status = {record.serviceType,   record.currentState,           record.controlsAccepted,
@@ -66,14 +76,19 @@ void setStatusHandle(SERVICE_STATUS_HANDLE handle) {
 
 namespace {
 
-const DWORD watcherCycleMs = 1000;
-const int watcherCycles = 180;
 const DWORD interrogationDelayMs = 1000;
 const DWORD lingerAfterStopMs = 30000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
 
 HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
+
+// The Java process's own exit code; 0 when it cannot be read.
+DWORD javaExitCode(HANDLE process) {
+  DWORD code = 0;
+  if (!process || !GetExitCodeProcess(process, &code)) return 0;
+  return code;
+}
 
 bool startThread(LPTHREAD_START_ROUTINE routine) {
   HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
@@ -99,6 +114,7 @@ unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fe
 }  // namespace
 
 void runService() {
+  serviceRuntime.controlsAccepted = acceptedControls(windowsMajorVersion());
   serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
@@ -108,20 +124,25 @@ void runService() {
     hostContext.requestServerStop();
     startThread(stopWatcher);
   }
-  if (HANDLE process = javaProcess()) WaitForSingleObject(process, INFINITE);
+  // Opened only now, so that neither the connection nor the start waits for it.
+  openEventSource();
+  if (started) announceServerStarted(hostContext.definition->processId);
+  HANDLE process = javaProcess();
+  if (process) WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
   if (dispatching && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
-  DWORD win32ExitCode = 0, serviceSpecificExitCode = 0;
-  if (!started) {
-    // A Java process that could not be started is a failed service, not a
-    // clean stop: the SCM logs it and its recovery actions apply.
-    DWORD code = hostContext.startFailureCode;
-    win32ExitCode = code ? code : ERROR_SERVICE_SPECIFIC_ERROR;
-    serviceSpecificExitCode = code ? 0 : 1;
-  }
-  reportStatus(StatusReport::Stopped, win32ExitCode, serviceSpecificExitCode);
-  if (serviceRuntime.serviceLogInUse) noteStoppedReport(win32ExitCode, serviceSpecificExitCode);
+  // A Java process that could not be started, or that ended on its own with
+  // an error, is a failed service, not a clean stop: the SCM logs it and,
+  // from Vista on, the recovery actions that -install sets apply (before
+  // Vista they follow only a process that dies).
+  RunOutcome outcome = {started, hostContext.startFailureCode,
+                        (serviceRuntime.stopHandOver.load() & stopWasRequested) != 0,
+                        serviceRuntime.endedByForce.load(), javaExitCode(process)};
+  RunEnd end = classifyRunEnd(outcome);
+  reportStatus(StatusReport::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
+  announceRunEnd(end, outcome);
+  closeEventSource();
   Sleep(lingerAfterStopMs);
 }
 
@@ -135,13 +156,24 @@ DWORD WINAPI dispatcherThread(LPVOID) {
 }
 
 void WINAPI serviceMain(DWORD, LPSTR*) {
-  setStatusHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
+  if (serviceRuntime.controlsAccepted & SERVICE_ACCEPT_PRESHUTDOWN)
+    setStatusHandle(registerServiceControlHandlerEx(hostContext.serviceName(), serviceControlHandlerEx));
+  else
+    setStatusHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
   reportStatus(StatusReport::Running);
   settleConnection();
 }
 
-void WINAPI serviceControlHandler(DWORD control) {
+namespace {
+
+// Whether the control was one the host handles.
+bool handleControl(DWORD control, bool preshutdownAccepted) {
   switch (control) {
+    case SERVICE_CONTROL_PRESHUTDOWN:
+      if (!preshutdownAccepted) return false;
+      // Windows then waits for the preshutdown time-out, which -install sets
+      // above the watcher's forced end: the stop runs as for SHUTDOWN.
+      [[fallthrough]];
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
       // Reported before the stop byte, so that a Java process ending at once
@@ -149,23 +181,31 @@ void WINAPI serviceControlHandler(DWORD control) {
       reportStatus(StatusReport::StopRequested);
       if (markStopHandOver(stopWasRequested) & serverStartReturned) hostContext.requestServerStop();
       startThread(stopWatcher);
-      break;
+      return true;
     case SERVICE_CONTROL_INTERROGATE:
       // Sleep outside the status lock, so that watchers go on reporting.
       if (stopInProgress()) Sleep(interrogationDelayMs);
       reportStatus(StatusReport::Interrogation);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
+}  // namespace
+
+void WINAPI serviceControlHandler(DWORD control) { handleControl(control, false); }
+
+DWORD WINAPI serviceControlHandlerEx(DWORD control, DWORD, LPVOID, LPVOID) {
+  return handleControl(control, true) ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 DWORD WINAPI stopWatcher(LPVOID) {
-  for (int cycle = 0; cycle < watcherCycles; ++cycle) {
+  for (uint32_t cycle = 0; cycle < service_status::watcherCycles; ++cycle) {
     if (!serviceRuntime.childRunning) return 0;
-    Sleep(watcherCycleMs);
+    Sleep(service_status::watcherCycleMs);
     reportStatus(StatusReport::WatcherCycle);
   }
-  if (serviceRuntime.childRunning && hostContext.definition) hostContext.definition->endProcessByForce();
+  if (serviceRuntime.childRunning) endJavaProcessByForce();
   return 0;
 }

@@ -29,6 +29,15 @@ struct ServiceRuntimeState {
   std::atomic<unsigned> stopHandOver;
   // Set by "-interactive" before any other thread exists.
   bool interactive;
+  // The controls the service accepts, chosen by the Windows version before
+  // the dispatcher starts; with PRESHUTDOWN among them the handler is
+  // registered in its extended form.
+  uint32_t controlsAccepted;
+  // Set by a forced end of the Java process (a watcher's or an
+  // interrogation's), before the process is ended.
+  std::atomic<bool> endedByForce;
+  // The service run's event source (event_log.h); the main thread's only.
+  HANDLE eventSource;
   // Set before the settings are read when the service run writes into its
   // log beside the executable (it has no standard error of its own).
   bool serviceLogInUse;
@@ -67,5 +76,9 @@ void setStatusHandle(SERVICE_STATUS_HANDLE handle);
 void runService();
 DWORD WINAPI dispatcherThread(LPVOID parameter);
 void WINAPI serviceMain(DWORD argc, LPSTR* argv);
+// Before Vista: the handler of STOP, SHUTDOWN and INTERROGATE.
 void WINAPI serviceControlHandler(DWORD control);
+// From Vista on: the same, and PRESHUTDOWN handled exactly as SHUTDOWN. Gives
+// NO_ERROR for the controls it handles, ERROR_CALL_NOT_IMPLEMENTED otherwise.
+DWORD WINAPI serviceControlHandlerEx(DWORD control, DWORD eventType, LPVOID eventData, LPVOID context);
 DWORD WINAPI stopWatcher(LPVOID parameter);

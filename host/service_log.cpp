@@ -1,7 +1,8 @@
 #include "service_log.h"
 
+#include "host_context.h"
+#include "service_log_text.h"
 #include "settings.h"
-#include "windows_process.h"
 
 #include <windows.h>
 
@@ -73,10 +74,8 @@ bool bindRuntimeStreams(HANDLE log) {
 
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
-  char hostModulePath[MAX_PATH];
-  modulePath(nullptr, hostModulePath, sizeof hostModulePath);
   char path[MAX_PATH + 4];
-  if (!besideExecutable(hostModulePath, ".log", path, sizeof path)) return false;
+  if (!besideExecutable(hostContext.executablePath, ".log", path, sizeof path)) return false;
   HANDLE log = openRotatedIfNeeded(path);
   if (log == INVALID_HANDLE_VALUE) return false;
   // The Java process gets the host's standard handles as its own.

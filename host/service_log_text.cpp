@@ -1,4 +1,4 @@
-#include "service_log.h"
+#include "service_log_text.h"
 
 #include <cstdio>
 #include <cstring>

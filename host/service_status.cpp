@@ -2,10 +2,10 @@
 
 namespace {
 
-void setWhole(StatusRecord& record, uint32_t state, uint32_t checkPoint) {
+void setWhole(StatusRecord& record, uint32_t state, uint32_t controlsAccepted, uint32_t checkPoint) {
   record.serviceType = service_status::ownProcess;
   record.currentState = state;
-  record.controlsAccepted = service_status::acceptsStopShutdown;
+  record.controlsAccepted = controlsAccepted;
   record.win32ExitCode = 0;
   record.serviceSpecificExitCode = 0;
   record.checkPoint = checkPoint;
@@ -14,9 +14,20 @@ void setWhole(StatusRecord& record, uint32_t state, uint32_t checkPoint) {
 
 }  // namespace
 
-void setRunning(StatusRecord& record) { setWhole(record, service_status::running, 0); }
+bool systemKnowsPreshutdown(uint32_t majorVersion) { return majorVersion >= 6; }
 
-void setStopPending(StatusRecord& record) { setWhole(record, service_status::stopPending, record.checkPoint + 1); }
+uint32_t acceptedControls(uint32_t majorVersion) {
+  return systemKnowsPreshutdown(majorVersion) ? service_status::acceptsStopShutdownPreshutdown
+                                              : service_status::acceptsStopShutdown;
+}
+
+void setRunning(StatusRecord& record, uint32_t controlsAccepted) {
+  setWhole(record, service_status::running, controlsAccepted, 0);
+}
+
+void setStopPending(StatusRecord& record, uint32_t controlsAccepted) {
+  setWhole(record, service_status::stopPending, controlsAccepted, record.checkPoint + 1);
+}
 
 void raiseCheckPoint(StatusRecord& record) { record.checkPoint += 1; }
 
@@ -28,8 +39,20 @@ bool interrogate(StatusRecord& record) {
   return true;
 }
 
-void setStopped(StatusRecord& record, uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
-  setWhole(record, service_status::stopped, 0);
+void setStopped(StatusRecord& record, uint32_t controlsAccepted, uint32_t win32ExitCode,
+                uint32_t serviceSpecificExitCode) {
+  setWhole(record, service_status::stopped, controlsAccepted, 0);
   record.win32ExitCode = win32ExitCode;
   record.serviceSpecificExitCode = serviceSpecificExitCode;
+}
+
+RunEnd classifyRunEnd(const RunOutcome& outcome) {
+  if (!outcome.started) {
+    uint32_t code = outcome.startFailureCode;
+    return {RunEnding::StartFailed, code ? code : service_status::serviceSpecificError, code ? 0u : 1u};
+  }
+  if (outcome.endedByForce) return {RunEnding::EndedByForce, 0, 0};
+  if (outcome.stopRequested) return {RunEnding::StopRequested, 0, 0};
+  if (outcome.javaExitCode == 0) return {RunEnding::EndedCleanly, 0, 0};
+  return {RunEnding::Crashed, service_status::serviceSpecificError, outcome.javaExitCode};
 }

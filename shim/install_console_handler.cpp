@@ -1,6 +1,8 @@
 // The library's one native method, pernhalt.tools.WindowsServiceHandler's
-// InstallServiceConsoleHandler. It is exported only under its stdcall-decorated
-// name, at ordinal 1, through UlvaneServiceConsoleHandler.def.
+// InstallServiceConsoleHandler, exported at ordinal 1 under the one name the
+// JVM of each flavour looks for: the 32-bit library under its stdcall-decorated
+// name (UlvaneServiceConsoleHandler.def), the 64-bit one, where x86_64 has no
+// stdcall decoration, under the plain name (UlvaneServiceConsoleHandler64.def).
 #include <windows.h>
 
 #include "console_event_handler.h"

@@ -1,5 +1,6 @@
 // What the programs ask Windows about their own process, against Wine's
 // kernel32: the cases the host's PATH and the uninstaller's TMP depend on.
+#include "system_error_text.h"
 #include "windows_process.h"
 
 #include <gtest/gtest.h>

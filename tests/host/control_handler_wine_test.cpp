@@ -22,7 +22,7 @@ TEST_F(ControlHandler, ShutdownIsHandledAsAStop) {
   EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[1].state);
   EXPECT_EQ(1u, r[1].checkPoint);
-  EXPECT_EQ(5u, r[1].accepted);
+  EXPECT_EQ(acceptedControlsHere(), r[1].accepted);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
   EXPECT_EQ("x", probe.standIn.stdinBytes());
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
@@ -77,6 +77,57 @@ TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
     if (r.state == SERVICE_STOPPED && r.checkPoint > 120) interrogationStopped = true;
   EXPECT_TRUE(interrogationStopped) << "the interrogation reports STOPPED itself";
   EXPECT_EQ(0u, reports().back().checkPoint);
+}
+
+// From Vista on the host registers the extended handler, accepts PRESHUTDOWN
+// and stops for it exactly as for SHUTDOWN: STOP_PENDING, the stop byte, the
+// watcher's checkpoints, STOPPED with codes 0.
+TEST_F(ControlHandler, FromVistaOnPreshutdownIsHandledAsShutdown) {
+  ASSERT_TRUE(setWindowsVersionFor("host_control_probe.exe", "win10"));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\n"));
+  EXPECT_TRUE(logHas("register handler=ex service=UlvaneServerManager"));
+  EXPECT_EQ(acceptsStopShutdownPreshutdown, reports()[0].accepted);
+  handle(SERVICE_CONTROL_INTERROGATE);
+  EXPECT_EQ("0", answerTo(SERVICE_CONTROL_INTERROGATE));
+  handle(SERVICE_CONTROL_PAUSE);
+  EXPECT_EQ(std::to_string(ERROR_CALL_NOT_IMPLEMENTED), answerTo(SERVICE_CONTROL_PAUSE));
+
+  handle(SERVICE_CONTROL_PRESHUTDOWN);
+  EXPECT_EQ("0", answerTo(SERVICE_CONTROL_PRESHUTDOWN));
+  std::vector<Report> r = reports();
+  ASSERT_EQ(3u, r.size());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[2].state);
+  EXPECT_EQ(1u, r[2].checkPoint);
+  EXPECT_EQ(acceptsStopShutdownPreshutdown, r[2].accepted);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
+  EXPECT_EQ("x", probe.standIn.stdinBytes());
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
+  r = reports();
+  ASSERT_LE(5u, r.size());
+  EXPECT_EQ(2u, r[3].checkPoint) << "the watcher's cycle while the stand-in delayed";
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.back().state);
+  EXPECT_EQ(0u, r.back().win32);
+  EXPECT_EQ(0u, r.back().specific);
+  EXPECT_EQ(acceptsStopShutdownPreshutdown, r.back().accepted);
+}
+
+// Before Vista the handler and the accepted controls are those of old: the
+// plain handler, STOP and SHUTDOWN, and a PRESHUTDOWN (which such a Windows
+// never sends) changes nothing.
+TEST_F(ControlHandler, BeforeVistaThePlainHandlerIgnoresPreshutdown) {
+  ASSERT_TRUE(setWindowsVersionFor("host_control_probe.exe", "win2k"));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  EXPECT_TRUE(logHas("register handler=plain service=UlvaneServerManager"));
+  EXPECT_EQ(acceptsStopShutdown, reports()[0].accepted);
+  handle(SERVICE_CONTROL_PRESHUTDOWN);
+  EXPECT_EQ("none", answerTo(SERVICE_CONTROL_PRESHUTDOWN));
+  EXPECT_EQ(1u, reports().size()) << "no report";
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 500));
+  EXPECT_EQ("", probe.standIn.stdinBytes());
+  handle(SERVICE_CONTROL_SHUTDOWN);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
+  EXPECT_EQ(acceptsStopShutdown, reports().back().accepted);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using namespace host_test;
 
 namespace {
 
-const char* const serviceName = "UlvaneServerManager";
+const char* const serviceName = hostServiceName;
 
 class ForcedEnd : public ::testing::Test {
  protected:
@@ -33,12 +33,10 @@ class ForcedEnd : public ::testing::Test {
     ASSERT_TRUE(host.standIn.setBehaviour("stdin=ignore\nspawn-grandchild=1\n"));
     ASSERT_TRUE(ulvane_test::startService(serviceName));
     ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
-    std::string pid, grandchildPid;
-    ASSERT_TRUE(host.standIn.waitFor("started", 20000));
-    ASSERT_TRUE(host.standIn.waitFor("pid=", 1000, &pid));
-    ASSERT_TRUE(host.standIn.waitFor("grandchild=", 1000, &grandchildPid));
-    java = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
+    java = host.standIn.openProcess(20000);
     ASSERT_TRUE(java);
+    std::string grandchildPid;
+    ASSERT_TRUE(host.standIn.waitFor("grandchild=", 1000, &grandchildPid));
     grandchild = strtoul(grandchildPid.c_str(), nullptr, 10);
     ASSERT_NE(0u, grandchild) << grandchildPid;
     ASSERT_TRUE(processAlive(grandchild));

@@ -19,7 +19,7 @@ struct ProbeReport {
 
 class ProbeService : public ::testing::Test {
  protected:
-  static constexpr const char* serviceName = "UlvaneServerManager";
+  const char* const serviceName = ulvane_test::hostServiceName;
   HostCopy probe{"Ulvane control probe", "host_control_probe.exe", "host_control_probe.exe"};
   HANDLE java = nullptr;
 
@@ -35,10 +35,7 @@ class ProbeService : public ::testing::Test {
 
   // Opens the Java process (the stand-in) once it has started.
   void openJava(DWORD timeoutMs) {
-    std::string pid;
-    ASSERT_TRUE(probe.standIn.waitFor("started", timeoutMs));
-    ASSERT_TRUE(probe.standIn.waitFor("pid=", 1000, &pid));
-    java = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
+    java = probe.standIn.openProcess(timeoutMs);
     ASSERT_TRUE(java);
   }
 
@@ -78,6 +75,23 @@ class ProbeService : public ::testing::Test {
       Sleep(20);
     }
     return true;
+  }
+
+  // The registered handler's answer to the last `control` handed to it:
+  // "none" from the handler of Windows before Vista.
+  std::string answerTo(DWORD control) const {
+    std::string end = "control=" + std::to_string(control) + " end=", answer;
+    for (const std::string& line : logLines()) {
+      size_t at = line.find(" answer=");
+      if (line.compare(0, end.size(), end) == 0 && at != std::string::npos) answer = line.substr(at + 8);
+    }
+    return answer;
+  }
+
+  bool logHas(const std::string& line) const {
+    for (const std::string& l : logLines())
+      if (l == line) return true;
+    return false;
   }
 
   // Hands the code to the handler; gives how long the handler took.

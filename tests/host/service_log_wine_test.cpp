@@ -14,7 +14,7 @@ using namespace host_test;
 
 namespace {
 
-const char* const serviceName = "UlvaneServerManager";
+const char* const serviceName = hostServiceName;
 const size_t logLimit = 10u * 1024u * 1024u;
 
 class ServiceLog : public ::testing::Test {

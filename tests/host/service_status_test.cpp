@@ -2,21 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+const uint32_t accepts = service_status::acceptsStopShutdown;
 
 StatusRecord pendingAt(uint32_t checkPoint) {
   StatusRecord r = {};
-  setRunning(r);
-  setStopPending(r);
+  setRunning(r, accepts);
+  setStopPending(r, accepts);
   r.checkPoint = checkPoint;
   return r;
 }
 
 void expectRecord(const StatusRecord& r, uint32_t state, uint32_t checkPoint, uint32_t win32 = 0,
-                  uint32_t specific = 0) {
+                  uint32_t specific = 0, uint32_t accepted = accepts) {
   EXPECT_EQ(0x10u, r.serviceType);
   EXPECT_EQ(state, r.currentState);
-  EXPECT_EQ(5u, r.controlsAccepted);
+  EXPECT_EQ(accepted, r.controlsAccepted);
   EXPECT_EQ(win32, r.win32ExitCode);
   EXPECT_EQ(specific, r.serviceSpecificExitCode);
   EXPECT_EQ(checkPoint, r.checkPoint);
@@ -25,31 +29,49 @@ void expectRecord(const StatusRecord& r, uint32_t state, uint32_t checkPoint, ui
 
 TEST(ServiceStatusRecord, RunningStopPendingStopped) {
   StatusRecord r = {};
-  setRunning(r);
+  setRunning(r, accepts);
   expectRecord(r, 4, 0);
-  setStopPending(r);
+  setStopPending(r, accepts);
   expectRecord(r, 3, 1);
   raiseCheckPoint(r);
   raiseCheckPoint(r);
   expectRecord(r, 3, 3);
-  setStopPending(r);  // a second stop request
+  setStopPending(r, accepts);  // a second stop request
   expectRecord(r, 3, 4);
-  setStopped(r, 0, 0);
+  setStopped(r, accepts, 0, 0);
   expectRecord(r, 1, 0);
+}
+
+TEST(ServiceStatusRecord, PreshutdownIsAcceptedFromVistaOn) {
+  struct Case {
+    uint32_t major;
+    uint32_t accepted;
+  } cases[] = {{4, 5}, {5, 5}, {6, 0x105}, {10, 0x105}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted, acceptedControls(c.major)) << c.major;
+    EXPECT_EQ(c.major >= 6, systemKnowsPreshutdown(c.major)) << c.major;
+    StatusRecord r = {};
+    setRunning(r, acceptedControls(c.major));
+    expectRecord(r, 4, 0, 0, 0, c.accepted);
+    setStopPending(r, acceptedControls(c.major));
+    expectRecord(r, 3, 1, 0, 0, c.accepted);
+    setStopped(r, acceptedControls(c.major), 1066, 3);
+    expectRecord(r, 1, 0, 1066, 3, c.accepted);
+  }
 }
 
 TEST(ServiceStatusRecord, StoppedCarriesTheFailureOfAStart) {
   StatusRecord r = {};
-  setRunning(r);
-  setStopped(r, 2, 0);
+  setRunning(r, accepts);
+  setStopped(r, accepts, 2, 0);
   expectRecord(r, 1, 0, 2, 0);
-  setStopped(r, 1066, 1);
+  setStopped(r, accepts, 1066, 1);
   expectRecord(r, 1, 0, 1066, 1);
 }
 
 TEST(ServiceStatusRecord, InterrogationWhileRunningChangesNothing) {
   StatusRecord r = {};
-  setRunning(r);
+  setRunning(r, accepts);
   EXPECT_FALSE(interrogate(r));
   expectRecord(r, 4, 0);
 }
@@ -65,7 +87,7 @@ TEST(ServiceStatusRecord, InterrogationDuringAStopEndsTheJavaProcessAbove120) {
     EXPECT_EQ(c.forcedEnd, interrogate(r)) << c.before;
     EXPECT_EQ(c.state, r.currentState) << c.before;
     EXPECT_EQ(c.before + 1, r.checkPoint) << c.before;
-    EXPECT_EQ(5u, r.controlsAccepted);
+    EXPECT_EQ(accepts, r.controlsAccepted);
   }
 }
 
@@ -75,6 +97,41 @@ TEST(ServiceStatusRecord, WatcherKeepsTheStateAnInterrogationSet) {
   raiseCheckPoint(r);
   EXPECT_EQ(1u, r.currentState);
   EXPECT_EQ(122u, r.checkPoint);
+}
+
+// Started or not, stop requested or not, ended by force or not, exit code:
+// only a Java process that ends on its own with a non-zero code is a failure
+// besides a failed start.
+TEST(ServiceRunEnd, TheFinalCodesFollowHowTheRunEnded) {
+  struct Case {
+    bool started;
+    uint32_t startFailure;
+    bool stopRequested, byForce;
+    uint32_t exitCode;
+    RunEnding ending;
+    uint32_t win32, specific;
+  } cases[] = {
+      {false, 2, false, false, 0, RunEnding::StartFailed, 2, 0},
+      {false, 0, false, false, 0, RunEnding::StartFailed, 1066, 1},
+      {false, 5, true, false, 0, RunEnding::StartFailed, 5, 0},  // a stop before the failed start
+      {true, 0, false, false, 0, RunEnding::EndedCleanly, 0, 0},
+      {true, 0, false, false, 3, RunEnding::Crashed, 1066, 3},
+      {true, 0, false, false, 1, RunEnding::Crashed, 1066, 1},
+      {true, 0, false, false, 0xC0000005u, RunEnding::Crashed, 1066, 0xC0000005u},
+      {true, 0, true, false, 0, RunEnding::StopRequested, 0, 0},
+      {true, 0, true, false, 3, RunEnding::StopRequested, 0, 0},  // the server's own exit code after a stop
+      {true, 0, true, true, 0, RunEnding::EndedByForce, 0, 0},
+      {true, 0, true, true, 1, RunEnding::EndedByForce, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RunEnd end = classifyRunEnd({c.started, c.startFailure, c.stopRequested, c.byForce, c.exitCode});
+    std::string which = std::to_string(c.started) + "/" + std::to_string(c.startFailure) + "/" +
+                        std::to_string(c.stopRequested) + "/" + std::to_string(c.byForce) + "/" +
+                        std::to_string(c.exitCode);
+    EXPECT_EQ(static_cast<int>(c.ending), static_cast<int>(end.ending)) << which;
+    EXPECT_EQ(c.win32, end.win32ExitCode) << which;
+    EXPECT_EQ(c.specific, end.serviceSpecificExitCode) << which;
+  }
 }
 
 }  // namespace

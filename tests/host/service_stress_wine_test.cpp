@@ -7,6 +7,7 @@
 // unbroken series of whole records.
 #include "probe_service.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
   size_t reportLines = 0;
   for (const std::string& line : lines) {
     if (isReport(line)) ++reportLines;
-    bool known = isReport(line) || line == "recording" || line.compare(0, 8, "control=") == 0 ||
-                 line.compare(0, 15, "create-process ") == 0;
+    bool known = isReport(line) || line == "recording";
+    for (const char* kind : {"control=", "create-process ", "dispatcher ", "register handler=", "event-source ",
+                             "event type="})
+      known = known || line.compare(0, strlen(kind), kind) == 0;
     EXPECT_TRUE(known) << "a line not written whole: " << line;
   }
   ASSERT_EQ(reportLines, reports.size()) << "a report line without all its fields";
@@ -39,7 +42,7 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
   for (size_t i = 0; i < reports.size(); ++i) {
     const ProbeReport& r = reports[i];
     EXPECT_TRUE(r.state == SERVICE_RUNNING || r.state == SERVICE_STOP_PENDING || r.state == SERVICE_STOPPED) << i;
-    EXPECT_EQ(5u, r.accepted) << i;
+    EXPECT_EQ(acceptedControlsHere(), r.accepted) << i;
     EXPECT_EQ(0u, r.win32) << i;
     EXPECT_EQ(0u, r.specific) << i;
     if (r.state == SERVICE_RUNNING) {

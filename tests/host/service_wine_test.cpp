@@ -15,7 +15,7 @@ using namespace host_test;
 
 namespace {
 
-const char* const serviceName = "UlvaneServerManager";
+const char* const serviceName = hostServiceName;
 
 class ServiceRun : public ::testing::Test {
  protected:
@@ -32,18 +32,13 @@ class ServiceRun : public ::testing::Test {
     SERVICE_STATUS status = {};
     ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
     EXPECT_EQ(0u, status.dwCheckPoint);
-    EXPECT_EQ(5u, status.dwControlsAccepted);
+    EXPECT_EQ(expectedAccepted, status.dwControlsAccepted);
     EXPECT_EQ(SERVICE_WIN32_OWN_PROCESS, status.dwServiceType);
     ASSERT_TRUE(queryService(serviceName, &status, &hostProcessId));
   }
 
   // Opens the stand-in's process, so its exit code can be read once it ends.
-  HANDLE openJavaProcess() {
-    std::string pid;
-    EXPECT_TRUE(host.standIn.waitFor("started", 20000));
-    EXPECT_TRUE(host.standIn.waitFor("pid=", 1000, &pid));
-    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
-  }
+  HANDLE openJavaProcess() { return host.standIn.openProcess(20000); }
 
   SERVICE_STATUS control(DWORD code, DWORD* elapsedMs = nullptr) {
     SERVICE_STATUS status = {};
@@ -68,6 +63,8 @@ class ServiceRun : public ::testing::Test {
   }
 
   DWORD hostProcessId = 0;
+  // What the host accepts on the Windows it is shown.
+  DWORD expectedAccepted = acceptedControlsHere();
 };
 
 TEST_F(ServiceRun, AStopThatTheJavaProcessObeys) {
@@ -170,5 +167,78 @@ TEST_F(ServiceRun, AJavaProcessThatEndsByItselfStopsTheService) {
   ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(20000));
   EXPECT_EQ("", host.standIn.stdinBytes());
 }
+
+// The final report's codes as the Service Control Manager keeps them, read
+// while the host still lingers, and the service log's STOPPED line.
+struct EndCase {
+  const char* name;
+  const char* behaviour;
+  bool stop;
+  DWORD win32, specific;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class ServiceRunEnd : public ServiceRun, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
+  const EndCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startWith(c.behaviour));
+  HANDLE java = openJavaProcess();
+  ASSERT_TRUE(java);
+  if (c.stop) control(SERVICE_CONTROL_STOP);
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_TRUE(processAlive(hostProcessId)) << "read while the host lingers";
+  EXPECT_EQ(c.win32, status.dwWin32ExitCode);
+  EXPECT_EQ(c.specific, status.dwServiceSpecificExitCode);
+  EXPECT_EQ(0u, status.dwCheckPoint);
+  EXPECT_EQ(expectedAccepted, status.dwControlsAccepted);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 1000));
+  CloseHandle(java);
+
+  std::string log;
+  ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &log));
+  std::string line = "reported STOPPED (process " + std::to_string(hostProcessId) + ", exit code " +
+                     std::to_string(c.win32) + ", service-specific exit code " + std::to_string(c.specific) + ")";
+  EXPECT_NE(std::string::npos, log.find(line)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ServiceRunEnd,
+    ::testing::Values(EndCase{"OnItsOwnWithExitCode3", "lifetime-ms=1000\nexit-code=3\n", false,
+                              ERROR_SERVICE_SPECIFIC_ERROR, 3},
+                      EndCase{"OnItsOwnWithExitCode0", "lifetime-ms=1000\nexit-code=0\n", false, 0, 0},
+                      EndCase{"OnRequestWithExitCode3", "stdin=obey\nexit-code=3\n", true, 0, 0}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Before Vista the host accepts STOP and SHUTDOWN; from Vista on PRESHUTDOWN
+// as well, in every report, the final one included.
+struct VersionCase {
+  const char* version;
+  DWORD accepted;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.version; }
+
+class ServiceRunOnWindows : public ServiceRun, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ServiceRunOnWindows, TheAcceptedControlsFollowTheWindowsVersion) {
+  ASSERT_TRUE(setWindowsVersionFor("UlvaneWinservice.exe", GetParam().version));
+  expectedAccepted = GetParam().accepted;
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  SERVICE_STATUS status = control(SERVICE_CONTROL_STOP);
+  EXPECT_EQ(GetParam().accepted, status.dwControlsAccepted);
+  ASSERT_NO_FATAL_FAILURE(expectStoppedCleanly(20000));
+  ASSERT_TRUE(queryService(serviceName, &status));
+  EXPECT_EQ(GetParam().accepted, status.dwControlsAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ServiceRunOnWindows,
+                         ::testing::Values(VersionCase{"win2k", acceptsStopShutdown},
+                                           VersionCase{"win10", acceptsStopShutdownPreshutdown}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                           return std::string(info.param.version);
+                         });
 
 }  // namespace

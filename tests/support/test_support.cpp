@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef ULVANE_BIN_DIR
@@ -205,6 +206,25 @@ struct ServiceHandles {
 
 }  // namespace
 
+DWORD acceptedControlsHere() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  GetVersionExA(&version);
+  return version.dwMajorVersion >= 6 ? acceptsStopShutdownPreshutdown : acceptsStopShutdown;
+}
+
+bool setWindowsVersionFor(const char* exeName, const char* version) {
+  std::string keyPath = std::string("Software\\Wine\\AppDefaults\\") + exeName;
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool set = RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                            static_cast<DWORD>(strlen(version) + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
 bool createService(const char* name, const std::string& quotedBinaryPath, DWORD startType) {
   ServiceHandles h(nullptr, 0);
   if (!h.manager) return false;
@@ -315,6 +335,12 @@ std::string StandIn::value(const std::string& key) const {
     if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
       found = line.substr(key.size() + 1);
   return found;
+}
+
+HANDLE StandIn::openProcess(DWORD timeoutMs) const {
+  std::string pid;
+  if (!waitFor("started", timeoutMs) || !waitFor("pid=", 1000, &pid)) return nullptr;
+  return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(pid.c_str(), nullptr, 10));
 }
 
 bool StandIn::clearRecord() {

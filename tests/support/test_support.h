@@ -10,6 +10,19 @@
 
 namespace ulvane_test {
 
+// The service the host registers and runs as.
+const char* const hostServiceName = "UlvaneServerManager";
+// The controls it accepts: STOP and SHUTDOWN before Vista, PRESHUTDOWN too
+// from Vista on.
+const DWORD acceptsStopShutdown = 5;
+const DWORD acceptsStopShutdownPreshutdown = 0x105;
+// What the host accepts on the Windows that this prefix reports (to the test
+// program, and so to a host that has no version of its own set).
+DWORD acceptedControlsHere();
+// Makes this prefix report `version` ("win2k", "win10", ...) to programs
+// named `exeName`, services included; for programs started afterwards.
+bool setWindowsVersionFor(const char* exeName, const char* version);
+
 // Built files, by name: the deliverables and the test helpers of this tree.
 std::string builtFile(const char* name);
 // "/a/b" (a Linux path) as Wine sees it: "Z:\a\b".
@@ -67,6 +80,10 @@ class StandIn {
   std::vector<std::string> environment() const; // env= lines, in order
   std::string value(const std::string& key) const;  // the last "key=" line's value
   bool clearRecord();
+  // Waits until the stand-in has started and opens its process, from its
+  // "pid=" line, for waiting and for its exit code; null when it does not
+  // start in time. The caller closes the handle.
+  HANDLE openProcess(DWORD timeoutMs) const;
 
  private:
   std::string dir_;

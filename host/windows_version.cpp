@@ -1,0 +1,10 @@
+#include "windows_version.h"
+
+#include <windows.h>
+
+uint32_t windowsMajorVersion() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return 0;
+  return version.dwMajorVersion;
+}

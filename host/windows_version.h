@@ -1,0 +1,9 @@
+// Which Windows the host runs on, as the system reports it to this program.
+#pragma once
+
+#include <cstdint>
+
+// GetVersionExA's major version: 5 for Windows 2000, XP and Server 2003, 6
+// from Vista on, 10 for Windows 10 and 11 (to a program that does not declare
+// itself meant for them, 6.2). 0 when it cannot be had.
+uint32_t windowsMajorVersion();

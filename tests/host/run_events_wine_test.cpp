@@ -1,0 +1,182 @@
+// The events of a service run, through host_control_probe, whose recording
+// unit of the event reporting logs every event before Windows gets it: Wine
+// keeps no event log that a program can read back. One case for each way a
+// run ends; console runs report nothing.
+#include "host_messages.h"
+#include "probe_service.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ulvane_test;
+using namespace host_test;
+
+namespace {
+
+struct Event {
+  unsigned type;
+  unsigned long id;
+  std::string inserts;  // "|" between inserts, CR and LF as \r and \n
+  bool operator==(const Event& o) const { return type == o.type && id == o.id && inserts == o.inserts; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+  return out << "{type " << e.type << ", id 0x" << std::hex << e.id << std::dec << ", " << e.inserts << "}";
+}
+
+std::string escaped(const std::string& text) {
+  std::string line;
+  for (char c : text) line += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return line;
+}
+
+class RunEvents : public ProbeService {
+ protected:
+  std::vector<Event> events() const {
+    std::vector<Event> found;
+    for (const std::string& line : logLines()) {
+      Event e = {};
+      unsigned count = 0;
+      int consumed = 0;
+      if (sscanf(line.c_str(), "event type=%u id=%lu inserts=%u %n", &e.type, &e.id, &count, &consumed) == 3) {
+        e.inserts = line.substr(consumed);
+        found.push_back(e);
+      }
+    }
+    return found;
+  }
+
+  // The source opened once, before the first event, and closed after the last.
+  void expectSourceAroundEvents() const {
+    std::vector<std::string> lines = logLines();
+    size_t open = 0, closed = 0, firstEvent = lines.size(), lastEvent = 0, opened = 0, closedAt = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "event-source open name=UlvaneServerManager") ++open, opened = i;
+      if (lines[i] == "event-source closed") ++closed, closedAt = i;
+      if (lines[i].compare(0, 11, "event type=") == 0) {
+        if (firstEvent == lines.size()) firstEvent = i;
+        lastEvent = i;
+      }
+    }
+    EXPECT_EQ(1u, open);
+    EXPECT_EQ(1u, closed);
+    EXPECT_LT(opened, firstEvent);
+    EXPECT_GT(closedAt, lastEvent);
+  }
+
+  Event started() {
+    std::string pid;
+    EXPECT_TRUE(probe.standIn.waitFor("pid=", 1000, &pid));
+    return {EVENTLOG_INFORMATION_TYPE, EVENT_SERVER_STARTED, pid};
+  }
+
+  void waitStopped(DWORD win32, DWORD specific) {
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+    EXPECT_EQ(win32, status.dwWin32ExitCode);
+    EXPECT_EQ(specific, status.dwServiceSpecificExitCode);
+    // The announcement follows the report.
+    for (DWORD waited = 0; waited < 5000 && !logHas("event-source closed"); waited += 50) Sleep(50);
+  }
+};
+
+TEST_F(RunEvents, EndedOnItsOwnWithAnErrorIsAnErrorEvent) {
+  ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=3000\nexit-code=3\n"));
+  Event start = started();
+  ASSERT_NO_FATAL_FAILURE(waitStopped(ERROR_SERVICE_SPECIFIC_ERROR, 3));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_ERROR_TYPE, EVENT_CRASHED, "3"}}), events());
+  expectSourceAroundEvents();
+}
+
+TEST_F(RunEvents, EndedOnItsOwnWithExitCode0IsInformation) {
+  ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=3000\nexit-code=0\n"));
+  Event start = started();
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_INFORMATION_TYPE, EVENT_ENDED_CLEANLY, "0"}}), events());
+  expectSourceAroundEvents();
+}
+
+// Whatever the exit code after the stop byte: here 3.
+TEST_F(RunEvents, StoppedOnRequestIsInformation) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nexit-code=3\n"));
+  Event start = started();
+  handle(SERVICE_CONTROL_STOP);
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_INFORMATION_TYPE, EVENT_STOPPED_ON_REQUEST, ""}}), events());
+  expectSourceAroundEvents();
+}
+
+TEST_F(RunEvents, StoppedForAShutdownIsInformation) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nexit-code=3\n"));
+  Event start = started();
+  handle(SERVICE_CONTROL_SHUTDOWN);
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_INFORMATION_TYPE, EVENT_STOPPED_ON_REQUEST, ""}}), events());
+  expectSourceAroundEvents();
+}
+
+// Every STOP starts one more watcher, so the checkpoint passes 120 in
+// seconds; the interrogation then ends the Java process by force.
+TEST_F(RunEvents, EndedByForceIsAWarning) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
+  Event start = started();
+  for (int stop = 0; stop < 30; ++stop) handle(SERVICE_CONTROL_STOP);
+  for (DWORD waited = 0; reports().back().checkPoint < 125 && waited < 60000; waited += 100) Sleep(100);
+  handle(SERVICE_CONTROL_INTERROGATE);
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, "180"}}), events());
+  expectSourceAroundEvents();
+}
+
+TEST_F(RunEvents, AFailedStartIsAnErrorEventWithTheSystemText) {
+  ASSERT_NO_FATAL_FAILURE(install(""));
+  ASSERT_TRUE(probe.writeSettings("javapath: " + probe.dir + "\njavaexe: " + probe.dir +
+                                  "\\missing.exe\nclasspath: C:\\a.jar\n"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_NO_FATAL_FAILURE(waitStopped(ERROR_FILE_NOT_FOUND, 0));
+  EXPECT_EQ((std::vector<Event>{
+                {EVENTLOG_ERROR_TYPE, EVENT_START_FAILED, "2|" + escaped(systemText(ERROR_FILE_NOT_FOUND))}}),
+            events());
+  expectSourceAroundEvents();
+}
+
+TEST_F(RunEvents, ConsoleRunsReportNothing) {
+  ASSERT_TRUE(probe.writeStandInSettings());
+  ASSERT_TRUE(probe.standIn.setBehaviour("lifetime-ms=0\n"));
+  ProcessResult r = probe.run("-interactive");
+  EXPECT_EQ(1u, r.exitCode);
+  EXPECT_TRUE(probe.standIn.waitFor("exit=", 1000));
+  for (const std::string& line : logLines()) EXPECT_NE(0u, line.find("event")) << line;
+}
+
+// The executable carries the texts of its events, so that Event Viewer shows
+// them in full: each id is found in its message table, with the inserts in
+// place.
+TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
+  HMODULE host = LoadLibraryExA(builtFile("UlvaneWinservice.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(host);
+  struct Case {
+    DWORD id;
+    const char* inserts[2];
+    const char* contains;
+  } cases[] = {
+      {EVENT_SERVER_STARTED, {"4711", nullptr}, "started as process 4711."},
+      {EVENT_STOPPED_ON_REQUEST, {nullptr, nullptr}, "stopped on request."},
+      {EVENT_ENDED_CLEANLY, {"0", nullptr}, "ended on its own with exit code 0;"},
+      {EVENT_CRASHED, {"3", nullptr}, "ended on its own with exit code 3, although no stop was requested"},
+      {EVENT_ENDED_BY_FORCE, {"180", nullptr}, "within the stop time-out of 180 seconds and was ended by force"},
+      {EVENT_START_FAILED, {"2", "File not found."}, "could not be started (Windows error 2): File not found."},
+  };
+  for (const Case& c : cases) {
+    char text[1024] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, host, c.id, 0, text,
+                                  sizeof text, reinterpret_cast<va_list*>(const_cast<char**>(c.inserts)));
+    EXPECT_NE(0u, length) << std::hex << c.id << " error " << std::dec << GetLastError();
+    EXPECT_NE(nullptr, strstr(text, c.contains)) << text;
+  }
+  FreeLibrary(host);
+}
+
+}  // namespace
