@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include "host_context.h"
+#include "product_service.h"
 #include "server_definition.h"
 #include "service_calls.h"
 #include "service_log.h"
@@ -66,10 +67,10 @@ void setStatusHandle(SERVICE_STATUS_HANDLE handle) {
 
 namespace {
 
-const DWORD watcherCycleMs = 1000;
-const int watcherCycles = 180;
+// The watcher's cycles and the linger are the bounds the uninstaller waits by.
+const DWORD watcherCycleMs = stopWatcherCycleMs;
+const int watcherCycles = stopWatcherCycles;
 const DWORD interrogationDelayMs = 1000;
-const DWORD lingerAfterStopMs = 30000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
 
