@@ -160,8 +160,9 @@ class ServiceRemoval : public ::testing::Test {
 TEST_F(ServiceRemoval, ARunningServiceIsStoppedByItsStopByteEndedDeletedAndItsDirectoryRemoved) {
   HostCopy host{"Ulvane service removal"};
   DWORD hostId = 0, standInId = 0;
-  // Exit code 7 tells an end by the stop byte from a forced end (exit code 0).
-  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\nexit-code=7\n", &hostId, &standInId));
+  // Exit code 7 tells an end by the stop byte from a forced end (exit code 0);
+  // the delay keeps the service stop-pending for a while.
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\nstop-delay-ms=1500\nexit-code=7\n", &hostId, &standInId));
   HANDLE hostProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, hostId);
   HANDLE standInProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, standInId);
   ASSERT_TRUE(hostProcess && standInProcess);
