@@ -36,12 +36,20 @@ bool queryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status) {
                               &needed) != 0;
 }
 
-bool waitUntilStopped(SC_HANDLE service) {
+// Asks a running service to stop and polls until it reports STOPPED. A stop
+// that is pending already is only waited for; a service seen running again
+// (the stop came while it was still starting, and was refused) is asked
+// again.
+bool stopAndWait(SC_HANDLE service) {
   DWORD start = GetTickCount();
   for (;;) {
     SERVICE_STATUS_PROCESS status;
     if (!queryStatus(service, &status)) return false;
     if (status.dwCurrentState == SERVICE_STOPPED) return true;
+    if (status.dwCurrentState == SERVICE_RUNNING) {
+      SERVICE_STATUS reported;
+      ControlService(service, SERVICE_CONTROL_STOP, &reported);
+    }
     if (GetTickCount() - start >= stopWaitMs) return false;
     Sleep(statusPollMs);
   }
@@ -62,20 +70,15 @@ HANDLE openHostProcess(DWORD processId, bool* mayEnd) {
   return OpenProcess(SYNCHRONIZE, FALSE, processId);
 }
 
-// True once the service is stopped and its host's process is gone, so that
-// its executable can be deleted.
+// True once the service has reported STOPPED; its host's process is then
+// ended and waited for, so that its executable can be deleted.
 bool stopService(SC_HANDLE service) {
   SERVICE_STATUS_PROCESS status;
   if (!queryStatus(service, &status)) return false;
   if (status.dwCurrentState == SERVICE_STOPPED) return true;
   bool mayEnd = false;
   HANDLE host = openHostProcess(status.dwProcessId, &mayEnd);
-  // A stop already pending is waited for, not asked again.
-  if (status.dwCurrentState != SERVICE_STOP_PENDING) {
-    SERVICE_STATUS reported;
-    ControlService(service, SERVICE_CONTROL_STOP, &reported);
-  }
-  bool stopped = waitUntilStopped(service);
+  bool stopped = stopAndWait(service);
   if (stopped && host) {
     // After STOPPED the host only lingers; its Java process is gone already.
     if (mayEnd) TerminateProcess(host, 1);
