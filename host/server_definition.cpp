@@ -4,6 +4,7 @@
 #include "ascii_text.h"
 #include "host_context.h"
 #include "java_command_line.h"
+#include "product_service.h"
 #include "service.h"
 #include "windows_process.h"
 
@@ -69,7 +70,7 @@ bool ServerDefinition::validate() { return true; }
 
 ServerManagerDefinition::ServerManagerDefinition(HostContext& ownerContext) : ServerDefinition(ownerContext) {}
 
-const char* ServerManagerDefinition::serviceName() { return "UlvaneServerManager"; }
+const char* ServerManagerDefinition::serviceName() { return productServiceName; }
 
 const char* ServerManagerDefinition::displayName() { return "Ulvane Server Manager"; }
 

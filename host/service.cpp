@@ -2,6 +2,7 @@
 
 #include "event_log.h"
 #include "host_context.h"
+#include "product_service.h"
 #include "run_announcements.h"
 #include "server_definition.h"
 #include "service_control_calls.h"
@@ -77,7 +78,6 @@ void setStatusHandle(SERVICE_STATUS_HANDLE handle) {
 namespace {
 
 const DWORD interrogationDelayMs = 1000;
-const DWORD lingerAfterStopMs = 30000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "product_service.h"
+
 struct StatusRecord {
   uint32_t serviceType;
   uint32_t currentState;
@@ -29,8 +31,9 @@ const uint32_t serviceSpecificError = 1066;  // ERROR_SERVICE_SPECIFIC_ERROR
 const uint32_t interrogationForcedEndAbove = 120;
 // After a stop request each watcher raises the checkpoint once a cycle and
 // ends the Java process by force after its last cycle.
-const uint32_t watcherCycleMs = 1000;
-const uint32_t watcherCycles = 180;
+// The uninstaller waits for a stop by the same bounds (product_service.h).
+const uint32_t watcherCycleMs = stopWatcherCycleMs;
+const uint32_t watcherCycles = stopWatcherCycles;
 }  // namespace service_status
 
 // Windows Vista (major version 6) and later send SERVICE_CONTROL_PRESHUTDOWN

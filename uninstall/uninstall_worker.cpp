@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "removal_paths.h"
 #include "self_removal.h"
+#include "service_removal.h"
 #include "uninstall_data.h"
 #include "uninstaller.h"
 #include "windows_process.h"
@@ -53,6 +54,8 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
     return 0;
   }
 
+  // Stopped first, so that the host's files are no longer in use.
+  removeProductService(InstallDirectory);
   removeListedNames(InstallDirectory, data, windowsRemoval);
   data.clear();
   removeProgramGroup();

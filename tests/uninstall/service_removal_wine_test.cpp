@@ -1,0 +1,282 @@
+// The uninstaller and the product's service under this prefix's Service
+// Control Manager: the real host, copied into the installation directory with
+// the stand-in server manager as its Java process and registered by its own
+// "-install", and the real uninstaller beside it, its boxes answered as a user
+// would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_copy.h"
+#include "installed_tree.h"
+#include "test_support.h"
+
+using namespace flow_test;
+using namespace host_test;
+using namespace ulvane_test;
+
+namespace {
+
+const char* const serviceName = "UlvaneServerManager";
+const char eventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\UlvaneServerManager";
+const DWORD boxTimeout = 20000;
+// The uninstaller's own bound on the stop is the host's forced end; the stand-in
+// here obeys at once, so this is only a ceiling.
+const DWORD removalTimeout = 60000;
+const DWORD selfRemovalTimeout = 30000;
+
+// What an installer of the host lists: the host, its settings and its log,
+// and the stand-in's files in the place of the Java server's.
+const char hostDescription[] =
+    "file\tUlvaneWinservice.exe\t0\n"
+    "file\tUlvaneWinservice.ini\t1\n"
+    "file\tUlvaneWinservice.log\t0\n"
+    "file\tstand_in_server.exe\t0\n"
+    "file\tstand_in.behaviour\t0\n"
+    "file\tstand_in.record\t0\n";
+const char* const hostFiles[] = {"UlvaneWinservice.exe", "UlvaneWinservice.ini", "UlvaneWinservice.log",
+                                 "stand_in_server.exe", "stand_in.behaviour", "stand_in.record"};
+
+// Opens the service by name: 0 when it is registered, else the error.
+DWORD openServiceError() {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return GetLastError();
+  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_QUERY_STATUS);
+  DWORD error = service ? 0 : GetLastError();
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  return error;
+}
+
+bool plantEventSource(DWORD type, const std::string& messageFile) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, eventSourceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  DWORD types = 7;
+  bool ok = RegSetValueExA(key, "EventMessageFile", 0, type, reinterpret_cast<const BYTE*>(messageFile.c_str()),
+                           static_cast<DWORD>(messageFile.size() + 1)) == ERROR_SUCCESS &&
+            RegSetValueExA(key, "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
+                           sizeof types) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+std::string eventMessageFile() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, eventSourceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "";
+  char value[1024] = {};
+  DWORD size = sizeof value - 1;
+  RegQueryValueExA(key, "EventMessageFile", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
+// The stand-in's record, read through a handle opened before the uninstaller
+// deletes the file: the deletion waits for that handle, the text stays readable.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path)
+      : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() { close(); }
+  bool isOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+  std::string text() const {
+    std::string all;
+    SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file_, chunk, sizeof chunk, &got, nullptr) && got) all.append(chunk, got);
+    return all;
+  }
+  void close() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE file_;
+};
+
+class ServiceRemoval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temporary_ = freshDirectory("Ulvane temp");
+    ASSERT_FALSE(temporary_.empty());
+  }
+
+  // The host registered from its directory by "-install".
+  void registerHost(HostCopy& host, const std::string& behaviour) {
+    ASSERT_TRUE(host.writeStandInSettings());
+    ASSERT_TRUE(host.standIn.setBehaviour(behaviour));
+    ProcessResult install = host.run("-install");
+    ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+  }
+
+  // Registered and started; gives the ids of the host's and the stand-in's processes.
+  void runHost(HostCopy& host, const std::string& behaviour, DWORD* hostId, DWORD* standInId) {
+    ASSERT_NO_FATAL_FAILURE(registerHost(host, behaviour));
+    ASSERT_TRUE(startService(serviceName));
+    SERVICE_STATUS status = {};
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
+    ASSERT_TRUE(queryService(serviceName, &status, hostId));
+    ASSERT_NE(0u, *hostId);
+    std::string pid;
+    ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+    ASSERT_TRUE(host.standIn.waitFor("pid=", 1000, &pid));
+    *standInId = strtoul(pid.c_str(), nullptr, 10);
+  }
+
+  // Starts the uninstaller, answers Yes and waits for the box with `caption`;
+  // prints how long that took.
+  void confirmAndWaitFor(UninstallerRun& run, const std::string& executable, const char* caption) {
+    ASSERT_TRUE(run.start(executable, temporary_));
+    ASSERT_TRUE(answerMessageBox("Confirm Uninstallation", "&Yes", boxTimeout));
+    DWORD yes = GetTickCount();
+    HWND box = nullptr;
+    ASSERT_TRUE(waitForWindow(caption, removalTimeout, &box)) << "no box \"" << caption << "\"";
+    printf("Yes -> \"%s\" box: %lu ms\n", caption, static_cast<unsigned long>(GetTickCount() - yes));
+  }
+
+  // Answers the success box, waits for the program to end and its script to
+  // remove the executable and the installation directory.
+  void finish(UninstallerRun& run, const std::string& directory, const std::string& executable) {
+    ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout));
+    DWORD exitCode = 99;
+    ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+    DWORD start = GetTickCount();
+    while ((pathExists(executable) || entryCount(temporary_) != 0) && GetTickCount() - start < selfRemovalTimeout)
+      Sleep(100);
+    EXPECT_FALSE(pathExists(executable));
+    EXPECT_FALSE(pathExists(directory)) << directory << " holds " << entryCount(directory) << " entries";
+  }
+
+  std::string temporary_;
+};
+
+TEST_F(ServiceRemoval, ARunningServiceIsStoppedByItsStopByteEndedDeletedAndItsDirectoryRemoved) {
+  HostCopy host{"Ulvane service removal"};
+  DWORD hostId = 0, standInId = 0;
+  // Exit code 7 tells an end by the stop byte from a forced end (exit code 0);
+  // the delay keeps the service stop-pending for a while.
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\nstop-delay-ms=1500\nexit-code=7\n", &hostId, &standInId));
+  HANDLE hostProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, hostId);
+  HANDLE standInProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, standInId);
+  ASSERT_TRUE(hostProcess && standInProcess);
+  HeldFile record(host.dir + "\\stand_in.record");
+  ASSERT_TRUE(record.isOpen());
+  // The event source as the host registers it, its file written with an
+  // environment string.
+  ASSERT_EQ(0u, host.exe.find("C:\\"));
+  ASSERT_TRUE(plantEventSource(REG_EXPAND_SZ, "%SystemDrive%" + host.exe.substr(2)));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  // The Java process ended by itself after one stop byte, then the host.
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standInProcess, 0));
+  DWORD standInExit = 0;
+  GetExitCodeProcess(standInProcess, &standInExit);
+  EXPECT_EQ(7u, standInExit);
+  std::string recorded = record.text();
+  EXPECT_NE(std::string::npos, recorded.find("\nstdin=78\nexit=7\n")) << recorded;
+  EXPECT_EQ(std::string::npos, recorded.find("stdin-eof")) << recorded;
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hostProcess, 0)) << "the host still runs";
+  EXPECT_FALSE(processAlive(hostId));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  EXPECT_FALSE(registryKeyExists(eventSourceKey));
+  EXPECT_TRUE(registryKeyExists("SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application"));
+  // Nothing in use any more: every listed file is gone, the record once the
+  // test lets go of it.
+  for (const char* name : hostFiles) {
+    if (std::string(name) == "stand_in.record") continue;
+    EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
+  }
+  record.close();
+  EXPECT_FALSE(pathExists(host.dir + "\\stand_in.record"));
+  CloseHandle(hostProcess);
+  CloseHandle(standInProcess);
+
+  ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+}
+
+TEST_F(ServiceRemoval, AStoppedRegisteredServiceIsDeleted) {
+  HostCopy host{"Ulvane stopped service"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  ASSERT_EQ(0u, openServiceError());
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  // Never started: no Java process was ever run.
+  EXPECT_TRUE(host.standIn.record().empty());
+  for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
+  ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
+}
+
+TEST_F(ServiceRemoval, AServiceWhoseProgramLiesInAnotherDirectoryIsLeftAsItIs) {
+  // The other installation's directory begins with this one's name.
+  std::string directory = freshDirectory("Ulvane install");
+  ASSERT_FALSE(directory.empty());
+  HostCopy other{directory.substr(3) + " other"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(other, "stdin=obey\n", &hostId, &standInId));
+  ASSERT_TRUE(plantEventSource(REG_SZ, other.exe));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "installed\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\t1\n", &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
+  // Neither stopped nor deleted, and its event source stays.
+  SERVICE_STATUS status = {};
+  DWORD runningId = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &runningId));
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), status.dwCurrentState);
+  EXPECT_EQ(hostId, runningId);
+  EXPECT_TRUE(processAlive(standInId));
+  EXPECT_EQ("", other.standIn.stdinBytes());
+  EXPECT_EQ(other.exe, eventMessageFile());
+  ASSERT_NO_FATAL_FAILURE(finish(run, directory, executable));
+  EXPECT_TRUE(pathExists(other.exe));
+  // Still a service that answers a stop.
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+  EXPECT_EQ("x", other.standIn.stdinBytes());
+}
+
+TEST_F(ServiceRemoval, DamagedDataLeavesTheRunningServiceUntouched) {
+  HostCopy host{"Ulvane damaged data"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
+  ASSERT_TRUE(plantEventSource(REG_SZ, host.exe));
+  // The uninstaller as built, without any data appended.
+  std::string executable = host.dir + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(builtFile("UlvaneUninstall.exe"), executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Uninstall Failed"));
+  SERVICE_STATUS status = {};
+  DWORD runningId = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &runningId));
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), status.dwCurrentState);
+  EXPECT_EQ(hostId, runningId);
+  EXPECT_EQ("", host.standIn.stdinBytes());
+  EXPECT_EQ(host.exe, eventMessageFile());
+  for (const char* name : {"UlvaneWinservice.exe", "UlvaneWinservice.ini", "stand_in_server.exe"})
+    EXPECT_TRUE(pathExists(host.dir + "\\" + name)) << name;
+  ASSERT_TRUE(answerMessageBox("Uninstall Failed", "OK", boxTimeout));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
+}  // namespace

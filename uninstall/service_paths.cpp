@@ -1,0 +1,72 @@
+// What the uninstaller reads of the service's registration and event source:
+// the program a binary path starts, and whether a path lies inside the
+// install directory.
+#include <cstring>
+
+#include "ascii_text.h"
+#include "removal_paths.h"
+#include "service_removal.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
+  if (size == 0) return false;
+  program[0] = '\0';
+  const char* start = binaryPath;
+  while (*start == ' ' || *start == '\t') ++start;
+  size_t length;
+  if (*start == '"') {
+    ++start;
+    const char* closing = strchr(start, '"');
+    if (!closing) return false;
+    length = static_cast<size_t>(closing - start);
+  } else {
+    length = strlen(start);
+  }
+  if (length == 0 || length >= size) return false;
+  memcpy(program, start, length);
+  program[length] = '\0';
+  return true;
+}
+
+bool liesInsideDirectory(const char* path, const char* directory) {
+  if (!*directory) return false;
+  const char* p = path;
+  const char* d = directory;
+  // The two backslashes that open a share path are not one separator.
+  while (isSeparator(*d) && isSeparator(*p)) ++d, ++p;
+  if (isSeparator(*d) || isSeparator(*p)) return false;
+  while (*d) {
+    if (isSeparator(*d)) {
+      if (!isSeparator(*p)) return false;
+      while (isSeparator(*d)) ++d;
+      while (isSeparator(*p)) ++p;
+    } else {
+      if (foldAsciiCase(*d) != foldAsciiCase(*p)) return false;
+      ++d, ++p;
+    }
+  }
+  // "C:\Ulvane" holds "C:\Ulvane\x", not "C:\UlvaneOld\x".
+  if (!isSeparator(d[-1]) && !isSeparator(*p)) return false;
+  while (isSeparator(*p)) ++p;
+  return *p && isSafeRelativeName(p);
+}
+
+bool messageFilesInsideDirectory(const char* files, const char* directory) {
+  char file[servicePathSize];
+  const char* start = files;
+  for (;;) {
+    const char* end = strchr(start, ';');
+    size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
+    if (length == 0 || length >= sizeof file) return false;
+    memcpy(file, start, length);
+    file[length] = '\0';
+    if (!liesInsideDirectory(file, directory)) return false;
+    if (!end) return true;
+    start = end + 1;
+  }
+}
