@@ -20,7 +20,14 @@ void deleteFile(const char* path, void*) { DeleteFileA(path); }
 
 void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
 
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, nullptr};
+// Read without a trailing backslash (the removal forms none): with one, a link
+// shows as the directory it leads to.
+bool isLink(const char* path, void*) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, nullptr};
 
 void removeUninstallEntry() {
   HKEY uninstallKey = openRegistryPath(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
