@@ -80,6 +80,7 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
   if (!chooseScriptPath(baseName, unavailable, &claim, candidate, sizeof candidate)) return false;
   // The script leaves the current directory before it deletes itself, so it
   // names itself by its full path ("T0.bat" and "0.bat" are relative).
+  // At most 255 characters, as the command line that starts it allows.
   if (size > 256) size = 256;
   DWORD n = GetFullPathNameA(candidate, static_cast<DWORD>(size), scriptPath, nullptr);
   char text[4096];

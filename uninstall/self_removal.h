@@ -2,7 +2,8 @@
 // deletes the uninstaller's executable once the uninstaller has ended, then
 // the installation directory if it is empty, then itself. Its names and text
 // need no system call (existence tests are passed in), so they build and are
-// tested without Windows; writing and starting it is startSelfRemoval.
+// tested without Windows; writing its file is writeRemovalScript, and
+// writing and starting it startSelfRemoval.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,8 @@ bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, si
 // not exist goes to `scriptPath` (256 bytes). False when none fits or all exist.
 bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
 
-// Writes the script for the two paths, with the default wait, into a new file
+// Writes the script for the two paths (see startSelfRemoval), with the
+// default wait, into a new file
 // at the first script path of `baseName` (as chooseScriptPath) that `exists`
 // does not find and that can be created as a new file: the file is created
 // exclusively, never opened if it exists, so a file that someone put there

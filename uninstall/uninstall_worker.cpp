@@ -20,8 +20,8 @@ void deleteFile(const char* path, void*) { DeleteFileA(path); }
 
 void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
 
-// Read without a trailing backslash (the removal forms none): with one, a link
-// shows as the directory it leads to.
+// The removal asks about directories without a trailing backslash: read with
+// one, a link can show as the directory it leads to.
 bool isLink(const char* path, void*) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
