@@ -24,8 +24,8 @@ const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_P
 // The Unix path of a Windows one, from Wine's own kernel32.
 std::string unixPathOf(const std::string& path) {
   typedef char*(CDECL * UnixFileName)(LPCWSTR);
-  UnixFileName toUnix =
-      reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  FARPROC exported = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  UnixFileName toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(exported));
   if (!toUnix) return "";
   wchar_t wide[MAX_PATH];
   if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
@@ -197,15 +197,11 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
 
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
     EXPECT_EQ(targetsBefore, treeBelow(outside));
-    EXPECT_EQ((std::vector<std::string>{"\\UlvaneUninstall.exe = (the uninstaller)", "\\cache (link)",
-                                        "\\spare (link)"}),
-              [&] {
-                std::vector<std::string> left = treeBelow(directory);
-                // The executable's content is not of interest.
-                for (std::string& entry : left)
-                  if (entry.compare(0, 21, "\\UlvaneUninstall.exe ") == 0) entry = "\\UlvaneUninstall.exe = (the uninstaller)";
-                return left;
-              }());
+    std::vector<std::string> left = treeBelow(directory);
+    // The executable's content is not of interest.
+    for (std::string& entry : left)
+      if (entry.compare(0, 21, "\\UlvaneUninstall.exe ") == 0) entry = "\\UlvaneUninstall.exe";
+    EXPECT_EQ((std::vector<std::string>{"\\UlvaneUninstall.exe", "\\cache (link)", "\\spare (link)"}), left);
   }));
   EXPECT_TRUE(executableAndScriptGone(executable, temporary));
   EXPECT_EQ(targetsBefore, treeBelow(outside));

@@ -268,7 +268,8 @@ TEST(ScriptFileText, EveryLineEndsInCarriageReturnAndLineFeed) {
   }
   // The script as formatted, in the file's form: as many CR LF as lines.
   char text[4096], file[8192];
-  ASSERT_TRUE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
+  ASSERT_TRUE(
+      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
   ASSERT_TRUE(withCrLfLineEnds(text, file, sizeof file));
   std::string lines = text, crLf = file;
   size_t lineFeeds = 0, pairs = 0;
