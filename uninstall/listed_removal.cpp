@@ -13,6 +13,14 @@
 // ignoring the case of ASCII letters, as Windows does; the directory around
 // one is its path cut at the last backslash, so a directory spelt with '/'
 // or a doubled backslash is not seen inside another.
+//
+// Before anything is removed through a path, the directories it passes
+// through below the install directory are checked for links, and so is the
+// name itself: a link there would lead the removal, with the uninstaller's
+// rights, to files that are not the product's. The files of one directory
+// come one after another, so the deepest directory found to be no link is
+// remembered and its part of the next path not read again; once a directory
+// has been tried for removal it may be gone, and what was found is forgotten.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +155,27 @@ void addTriesForParents(Plan& plan, unsigned char* attempts) {
   }
 }
 
+// No directory on the way from the install directory to `path` is a link.
+// `checked` is the deepest directory found to be no link so far (or ""), and
+// becomes the deepest one of this path when all of them are found so.
+bool reachedWithoutLink(const char* installDirectory, const char* path, char* checked,
+                        const RemovalOperations& operations) {
+  size_t ends[maxLinkChecks];
+  size_t count = directoriesToCheckForLinks(installDirectory, path, checked, ends);
+  char directory[removalPathSize];
+  for (size_t i = 0; i < count; ++i) {
+    memcpy(directory, path, ends[i]);
+    directory[ends[i]] = '\0';
+    if (operations.isLink(directory, operations.context)) return false;
+  }
+  if (count > 0) memcpy(checked, directory, ends[count - 1] + 1);
+  return true;
+}
+
+void deleteUnlessLink(const char* path, const RemovalOperations& operations) {
+  if (!operations.isLink(path, operations.context)) operations.deleteFile(path, operations.context);
+}
+
 }  // namespace
 
 bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList& files, unsigned char* attempts) {
@@ -190,19 +219,29 @@ void removeListedNames(const char* installDirectory, const UninstallData& data, 
   bool planned = attempts && planDirectoryAttempts(installDirectory, files, attempts);
   char path[removalPathSize];
   char directory[removalPathSize];
+  char checked[removalPathSize] = "";
   const char* name = files.first;
   for (uint32_t i = 0; i < files.count; ++i, name = nextUninstallName(name)) {
-    if (!formRemovalPath(installDirectory, name, path, sizeof path)) continue;
-    operations.deleteFile(path, operations.context);
-    if (switchToBatCompanion(path)) operations.deleteFile(path, operations.context);
-    if ((!planned || attempts[i]) && holdingDirectoryToRemove(path, installDirectory, directory, sizeof directory))
+    if (!formRemovalPath(installDirectory, name, path, sizeof path) ||
+        !reachedWithoutLink(installDirectory, path, checked, operations))
+      continue;
+    deleteUnlessLink(path, operations);
+    if (switchToBatCompanion(path)) deleteUnlessLink(path, operations);
+    if ((!planned || attempts[i]) && holdingDirectoryToRemove(path, installDirectory, directory, sizeof directory)) {
       operations.removeDirectory(directory, operations.context);
+      checked[0] = '\0';
+    }
   }
   free(attempts);
 
   // Listed directories go in their order, each only when empty.
   name = data.directoryNames.first;
-  for (uint32_t i = 0; i < data.directoryNames.count; ++i, name = nextUninstallName(name))
-    if (formRemovalPath(installDirectory, name, path, sizeof path))
+  for (uint32_t i = 0; i < data.directoryNames.count; ++i, name = nextUninstallName(name)) {
+    if (formRemovalPath(installDirectory, name, path, sizeof path) &&
+        reachedWithoutLink(installDirectory, path, checked, operations) &&
+        !operations.isLink(path, operations.context)) {
       operations.removeDirectory(path, operations.context);
+      checked[0] = '\0';
+    }
+  }
 }

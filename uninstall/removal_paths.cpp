@@ -66,6 +66,23 @@ bool switchToBatCompanion(char* path) {
   return true;
 }
 
+size_t directoriesToCheckForLinks(const char* installDirectory, const char* path, const char* checkedDirectory,
+                                  size_t* ends) {
+  // Where the name begins: after the install directory and the backslash
+  // that formRemovalPath adds when it has none.
+  size_t start = strlen(installDirectory);
+  if (start == 0 || installDirectory[start - 1] != '\\') ++start;
+  size_t length = strlen(path);
+  size_t known = strlen(checkedDirectory);
+  if (known <= start || known >= length || !isSeparator(path[known]) ||
+      !equalsIgnoringAsciiCase(path, checkedDirectory, known))
+    known = 0;
+  size_t count = 0;
+  for (size_t i = start + 1; i < length; ++i)
+    if (isSeparator(path[i]) && !isSeparator(path[i - 1]) && i > known && count < maxLinkChecks) ends[count++] = i;
+  return count;
+}
+
 bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size) {
   if (size == 0) return false;
   directory[0] = '\0';

@@ -43,11 +43,32 @@ bool switchToBatCompanion(char* path);
 // when the path has no backslash, or when it would not fit.
 bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size);
 
-// The file operations the removal uses: DeleteFileA and RemoveDirectoryA on
-// Windows. Their results are not looked at.
+// Most directories a removal path can pass through below the install
+// directory: each takes at least one character and a separator.
+const size_t maxLinkChecks = removalPathSize / 2;
+
+// The directories of `path` below the install directory that are checked for
+// links before anything is removed through it, outermost first, each as the
+// length of the prefix of `path` that names it, into `ends` (room for
+// `maxLinkChecks`). Components end at '\' or '/'; an empty one (a doubled
+// separator) names no directory, and no prefix ends in a separator, since a
+// link read with a trailing backslash shows as the directory it leads to. The
+// path's last component, the listed name itself, is not among them, and
+// neither is the install directory. Directories up to `checkedDirectory` (a
+// directory of this path already found to be no link, with all those above
+// it; or "") are left out. Gives how many.
+size_t directoriesToCheckForLinks(const char* installDirectory, const char* path, const char* checkedDirectory,
+                                  size_t* ends);
+
+// The file operations the removal uses: DeleteFileA, RemoveDirectoryA and a
+// test of GetFileAttributesA on Windows. The results of the first two are not
+// looked at.
 struct RemovalOperations {
   void (*deleteFile)(const char* path, void* context);
   void (*removeDirectory)(const char* path, void* context);
+  // True when the attributes of `path` can be read and show a reparse point:
+  // a junction, a symbolic link or a mount point.
+  bool (*isLink)(const char* path, void* context);
   void* context;
 };
 
@@ -65,5 +86,9 @@ bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList
 // The removal of what the data lists: each listed file, its ".bat" twin
 // when it is a ".cmd" name, the directory that holds it as planned (after every
 // file when there is no memory for a plan); then each listed directory. Names
-// that are unsafe or would not fit are skipped.
+// that are unsafe or would not fit are skipped, and so is every name whose
+// path passes through a link below the install directory; a file, twin or
+// listed directory that is itself a link is left alone. A user who may write
+// into the install directory can thus not make the removal reach elsewhere by
+// planting a link before it starts.
 void removeListedNames(const char* installDirectory, const UninstallData& data, const RemovalOperations& operations);

@@ -170,6 +170,15 @@ bool quoteScriptPath(const char* path, char* out, size_t size) {
   return text.ok();
 }
 
+bool withCrLfLineEnds(const char* text, char* out, size_t size) {
+  TextBuilder lines(out, size);
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') lines.add('\r');
+    lines.add(*p);
+  }
+  return lines.ok();
+}
+
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
                          const RemovalScriptWait& wait, char* out, size_t size) {
   if (!validWait(wait)) return false;

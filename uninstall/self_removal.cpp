@@ -1,7 +1,6 @@
 // Writing the self-removal script and starting it hidden.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,15 +22,28 @@ bool existsOrDenied(const char* path, void*) {
 
 bool attributesReadable(const char* path, void*) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// Text mode, so each line ends in CR LF. A script that was not written whole is
-// removed again rather than started.
-bool writeScript(const char* path, const char* text) {
-  FILE* file = fopen(path, "w");
-  if (!file) return false;
-  bool written = fputs(text, file) >= 0;
-  written = fclose(file) == 0 && written;
-  if (!written) DeleteFileA(path);
-  return written;
+// A script path is free when the existence test does not find it and a new
+// file can be created there. The file is created exclusively: where TMP is
+// unusable the script goes to C:\, which ordinary users may write on, and a
+// file of theirs planted under the name would otherwise be truncated, keep
+// its owner's rights and be started with the uninstaller's.
+struct ScriptClaim {
+  PathExistsFunction exists;
+  void* context;
+  HANDLE file;
+};
+
+bool unavailable(const char* path, void* context) {
+  ScriptClaim& claim = *static_cast<ScriptClaim*>(context);
+  if (claim.exists(path, claim.context)) return true;
+  claim.file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return claim.file == INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, const char* text) {
+  DWORD length = static_cast<DWORD>(strlen(text));
+  DWORD written = 0;
+  return WriteFile(file, text, length, &written, nullptr) && written == length;
 }
 
 // From TMP (unset: null) to the started script. A value too long for the
@@ -44,28 +56,47 @@ void writeAndStart(const char* executablePath, const char* installDirectory, cha
   char baseName[256];
   if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return;
   char scriptPath[256];
-  if (!chooseScriptPath(baseName, attributesReadable, nullptr, scriptPath, sizeof scriptPath)) return;
-  // The script leaves the current directory before it deletes itself, so it
-  // names itself by its full path ("T0.bat" and "0.bat" are relative).
-  char fullScriptPath[256];
-  DWORD n = GetFullPathNameA(scriptPath, sizeof fullScriptPath, fullScriptPath, nullptr);
-  if (n == 0 || n >= sizeof fullScriptPath) return;
-
-  char text[4096];
-  if (!formatRemovalScript(executablePath, installDirectory, fullScriptPath, defaultRemovalScriptWait, text,
-                           sizeof text) ||
-      !writeScript(fullScriptPath, text))
+  if (!writeRemovalScript(executablePath, installDirectory, baseName, attributesReadable, nullptr, scriptPath,
+                          sizeof scriptPath))
     return;
 
   // In quotes; the full path has at most 255 characters.
+  size_t n = strlen(scriptPath);
   char commandLine[260];
   commandLine[0] = '"';
-  memcpy(commandLine + 1, fullScriptPath, n);
+  memcpy(commandLine + 1, scriptPath, n);
   memcpy(commandLine + 1 + n, "\"", 2);
   WinExec(commandLine, SW_HIDE);
 }
 
 }  // namespace
+
+bool writeRemovalScript(const char* executablePath, const char* installDirectory, const char* baseName,
+                        PathExistsFunction exists, void* context, char* scriptPath, size_t size) {
+  if (size == 0) return false;
+  scriptPath[0] = '\0';
+  ScriptClaim claim = {exists, context, INVALID_HANDLE_VALUE};
+  char candidate[256];
+  if (!chooseScriptPath(baseName, unavailable, &claim, candidate, sizeof candidate)) return false;
+  // The script leaves the current directory before it deletes itself, so it
+  // names itself by its full path ("T0.bat" and "0.bat" are relative).
+  // At most 255 characters, as the command line that starts it allows.
+  if (size > 256) size = 256;
+  DWORD n = GetFullPathNameA(candidate, static_cast<DWORD>(size), scriptPath, nullptr);
+  char text[4096];
+  char lines[2 * sizeof text];
+  bool written = n != 0 && n < size &&
+                 formatRemovalScript(executablePath, installDirectory, scriptPath, defaultRemovalScriptWait, text,
+                                     sizeof text) &&
+                 withCrLfLineEnds(text, lines, sizeof lines) && writeAll(claim.file, lines);
+  written = CloseHandle(claim.file) && written;
+  // The file is ours: it did not exist until it was created above.
+  if (!written) {
+    DeleteFileA(candidate);
+    scriptPath[0] = '\0';
+  }
+  return written;
+}
 
 void startSelfRemoval(const char* executablePath, const char* installDirectory) {
   char* tmp = static_cast<char*>(malloc(tmpCapacity));

@@ -2,7 +2,8 @@
 // deletes the uninstaller's executable once the uninstaller has ended, then
 // the installation directory if it is empty, then itself. Its names and text
 // need no system call (existence tests are passed in), so they build and are
-// tested without Windows; writing and starting it is startSelfRemoval.
+// tested without Windows; writing its file is writeRemovalScript, and
+// writing and starting it startSelfRemoval.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,17 @@ bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, si
 // not exist goes to `scriptPath` (256 bytes). False when none fits or all exist.
 bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
 
+// Writes the script for the two paths (see startSelfRemoval), with the
+// default wait, into a new file
+// at the first script path of `baseName` (as chooseScriptPath) that `exists`
+// does not find and that can be created as a new file: the file is created
+// exclusively, never opened if it exists, so a file that someone put there
+// after the test is left as it is and the next suffix is tried. Gives the
+// script's full path in `scriptPath` (256 bytes). False, with nothing left
+// behind, when no candidate could be created or the script not written whole.
+bool writeRemovalScript(const char* executablePath, const char* installDirectory, const char* baseName,
+                        PathExistsFunction exists, void* context, char* scriptPath, size_t size);
+
 // `path` as a command-interpreter literal: in double quotes, every '%' doubled.
 // False when it would not fit `size` bytes, or when the path holds a double
 // quote or a line break (no Windows path does; either would end the literal).
@@ -50,7 +62,11 @@ struct RemovalScriptWait {
 // About one try a second for ten minutes (see removal_script.cpp).
 extern const RemovalScriptWait defaultRemovalScriptWait;
 
-// The whole script text (LF line ends; the file is written in text mode). The
+// `text` with a carriage return before every line feed, as the script's file
+// holds it, into `out`. False when that would not fit `size` bytes.
+bool withCrLfLineEnds(const char* text, char* out, size_t size);
+
+// The whole script text (LF line ends; withCrLfLineEnds makes the file's). The
 // script changes to the root of the current drive first, so `scriptPath` must be
 // a full path. False when it would not fit or a path cannot be quoted.
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,

@@ -21,7 +21,14 @@ void deleteFile(const char* path, void*) { DeleteFileA(path); }
 
 void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
 
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, nullptr};
+// The removal asks about directories without a trailing backslash: read with
+// one, a link can show as the directory it leads to.
+bool isLink(const char* path, void*) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, nullptr};
 
 void removeUninstallEntry() {
   HKEY uninstallKey = openRegistryPath(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");

@@ -1,8 +1,10 @@
 // The removal of the listed names and the plan of directory tries, against a
 // disk held in memory that behaves as DeleteFileA and RemoveDirectoryA do: a
 // file goes unless it is locked, a directory only when it is empty, names
-// compare ignoring the case of ASCII letters. Each case is also run in the
-// order of a try after every file, which the plan must not tell apart.
+// compare ignoring the case of ASCII letters, and a link is followed as Wine
+// follows one (removing a link to an empty directory removes that directory).
+// Each case without links is also run in the order of a try after every file,
+// which the plan must not tell apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,18 +32,49 @@ struct Disk {
   struct Entry {
     bool directory;
     bool locked;
+    std::string target;  // folded; a link when not empty
   };
   std::map<std::string, Entry> entries;  // by folded full path
   std::vector<std::string> tries;        // directories tried, in order
+  std::vector<std::string> checks;       // paths tested for being a link, in order
 
   void addDirectory(const std::string& path) {
     for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
-      entries[folded(path.substr(0, cut))] = {true, false};
-    entries[folded(path)] = {true, false};
+      entries[folded(path.substr(0, cut))] = {true, false, ""};
+    entries[folded(path)] = {true, false, ""};
   }
   void addFile(const std::string& path, bool locked = false) {
     addDirectory(path.substr(0, path.find_last_of('\\')));
-    entries[folded(path)] = {false, locked};
+    entries[folded(path)] = {false, locked, ""};
+  }
+  void addLink(const std::string& path, const std::string& target) {
+    addDirectory(path.substr(0, path.find_last_of('\\')));
+    entries[folded(path)] = {false, false, folded(target)};
+  }
+  // The folded path with every link on its way followed, and its last
+  // component too when `followLast`; '/' and doubled separators read as '\'.
+  std::string resolved(const std::string& path, bool followLast) const {
+    std::string rest = folded(path), at = rest.substr(0, 3);
+    rest.erase(0, 3);
+    for (int followed = 0; followed < 40;) {
+      size_t cut = rest.find_first_of("\\/");
+      std::string component = rest.substr(0, cut);
+      rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
+      if (component.empty()) {
+        if (rest.empty()) return at;
+        continue;
+      }
+      at += (at.back() == '\\' ? "" : "\\") + component;
+      auto found = entries.find(at);
+      if (found == entries.end() || found->second.target.empty() || (rest.empty() && !followLast)) {
+        if (rest.empty()) return at;
+        continue;
+      }
+      at = found->second.target;
+      ++followed;
+      if (rest.empty()) return at;
+    }
+    return at;
   }
   bool empty(const std::string& key) const {
     const std::string inside = key + "\\";
@@ -57,18 +90,34 @@ struct Disk {
 
 void deleteFile(const char* path, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
-  auto found = disk.entries.find(folded(path));
+  auto found = disk.entries.find(disk.resolved(path, true));
   if (found != disk.entries.end() && !found->second.directory && !found->second.locked) disk.entries.erase(found);
 }
 
 void removeDirectory(const char* path, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   disk.tries.push_back(path);
-  std::string key = folded(path);
-  if (key.size() > 3 && key.back() == '\\') key.pop_back();
+  std::string key = disk.resolved(path, true);
   auto found = disk.entries.find(key);
-  if (found != disk.entries.end() && found->second.directory && disk.empty(key)) disk.entries.erase(found);
+  if (found == disk.entries.end() || !found->second.directory || !disk.empty(key)) return;
+  disk.entries.erase(found);
+  // The link goes with the directory it led to.
+  auto link = disk.entries.find(disk.resolved(path, false));
+  if (link != disk.entries.end() && !link->second.target.empty()) disk.entries.erase(link);
 }
+
+// Read as GetFileAttributesA reads: with a trailing separator, a link shows as
+// the directory it leads to.
+bool isLink(const char* path, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  disk.checks.push_back(path);
+  std::string text = path;
+  if (text.empty() || text.back() == '\\' || text.back() == '/') return false;
+  auto found = disk.entries.find(disk.resolved(path, false));
+  return found != disk.entries.end() && !found->second.target.empty();
+}
+
+RemovalOperations on(Disk& disk) { return RemovalOperations{deleteFile, removeDirectory, isLink, &disk}; }
 
 // A block of names as the reader leaves them: back to back, each ending in a
 // zero byte.
@@ -110,9 +159,8 @@ Disk expectSameEndState(const Disk& disk, const Listed& listed, const std::strin
   UninstallData data;
   EXPECT_TRUE(listed.decode(data)) << what;
   Disk planned = disk, everyFile = disk;
-  removeListedNames(kInstall, data, RemovalOperations{deleteFile, removeDirectory, &planned});
-  removeTryingAfterEveryFile(kInstall, listed.files, listed.directories,
-                             RemovalOperations{deleteFile, removeDirectory, &everyFile});
+  removeListedNames(kInstall, data, on(planned));
+  removeTryingAfterEveryFile(kInstall, listed.files, listed.directories, on(everyFile));
   EXPECT_EQ(everyFile.listing(), planned.listing()) << what;
   return planned;
 }
@@ -243,4 +291,92 @@ TEST(ListedRemoval, RandomTreesEndAsWithATryAfterEveryFile) {
     expectSameEndState(disk, listed, "round " + std::to_string(round));
     if (HasFailure()) break;
   }
+}
+
+TEST(ListedRemoval, NothingIsRemovedThroughALinkNorAsOne) {
+  // sub leads to C:\T outside the installation, cache to the empty C:\E;
+  // a listed file and a ".bat" twin are links to files in C:\W.
+  Disk disk;
+  disk.addFile("C:\\U\\UlvaneUninstall.exe", true);
+  disk.addFile("C:\\U\\lib\\a.jar");
+  disk.addFile("C:\\U\\bin\\start.cmd");
+  disk.addFile("C:\\U\\plain\\x.txt");
+  disk.addFile("C:\\T\\f.dll");
+  disk.addFile("C:\\T\\other.dll");
+  disk.addFile("C:\\T\\old\\x");
+  disk.addDirectory("C:\\T\\empty");
+  disk.addDirectory("C:\\E");
+  disk.addFile("C:\\W\\start.bat");
+  disk.addFile("C:\\W\\tool.exe");
+  disk.addLink("C:\\U\\sub", "C:\\T");
+  disk.addLink("C:\\U\\cache", "C:\\E");
+  disk.addLink("C:\\U\\bin\\start.bat", "C:\\W\\start.bat");
+  disk.addLink("C:\\U\\bin\\tool.exe", "C:\\W\\tool.exe");
+  Listed listed{{"sub\\f.dll", "lib\\a.jar", "SUB\\other.dll", "sub/old\\x", "bin\\start.cmd", "bin\\tool.exe",
+                 "plain\\x.txt"},
+                {"sub\\empty", "sub\\old", "sub\\", "sub", "cache", "lib", "bin", "plain"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+
+  // Without the checks, the removal would reach through the links: the test's
+  // disk follows them.
+  Disk unchecked = disk;
+  removeTryingAfterEveryFile(kInstall, listed.files, listed.directories, on(unchecked));
+  EXPECT_EQ(0u, unchecked.entries.count("c:\\t\\f.dll"));
+  EXPECT_EQ(0u, unchecked.entries.count("c:\\t\\empty"));
+  EXPECT_EQ(0u, unchecked.entries.count("c:\\e"));
+  EXPECT_EQ(0u, unchecked.entries.count("c:\\w\\start.bat"));
+
+  removeListedNames(kInstall, data, on(disk));
+  // Every link and everything behind one stays; the rest of the names go.
+  EXPECT_EQ((std::vector<std::string>{"c:\\e\\", "c:\\t\\", "c:\\t\\empty\\", "c:\\t\\f.dll", "c:\\t\\old\\",
+                                      "c:\\t\\old\\x", "c:\\t\\other.dll", "c:\\u\\", "c:\\u\\bin\\",
+                                      "c:\\u\\bin\\start.bat", "c:\\u\\bin\\tool.exe", "c:\\u\\cache",
+                                      "c:\\u\\sub", "c:\\u\\ulvaneuninstall.exe", "c:\\w\\", "c:\\w\\start.bat",
+                                      "c:\\w\\tool.exe"}),
+            disk.listing());
+  // No directory behind a link was ever tried: only bin, lib and plain (after
+  // their files and as listed) were.
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib", "C:\\U\\bin", "C:\\U\\plain", "C:\\U\\lib", "C:\\U\\bin",
+                                      "C:\\U\\plain"}),
+            disk.tries);
+}
+
+TEST(ListedRemoval, ADirectoryIsCheckedOnceForItsFilesAndAgainAfterATry) {
+  Disk disk;
+  disk.addFile("C:\\U\\P\\R\\f1");
+  disk.addFile("C:\\U\\P\\g");
+  disk.addFile("C:\\U\\a\\1");
+  disk.addFile("C:\\U\\a\\2");
+  disk.addFile("C:\\U\\a\\3.cmd");
+  Listed listed{{"P\\R\\f1", "P\\g", "P\\R\\f2", "a\\1", "a\\2", "a\\3.cmd", "top.txt"}, {"P", "a"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  removeListedNames(kInstall, data, on(disk));
+  EXPECT_EQ((std::vector<std::string>{
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",  // then P\R is tried
+                "C:\\U\\P", "C:\\U\\P\\g",                      // then P
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f2",  // then P\R again
+                "C:\\U\\a", "C:\\U\\a\\1", "C:\\U\\a\\2", "C:\\U\\a\\3.cmd", "C:\\U\\a\\3.bat",  // then a
+                "C:\\U\\top.txt", "C:\\U\\P", "C:\\U\\a"}),
+            disk.checks);
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
+}
+
+TEST(ListedRemoval, TenThousandFilesInAHundredDirectoriesTakeOneCheckEachAndOnePerDirectory) {
+  Listed listed;
+  Disk disk;
+  for (int d = 0; d < 100; ++d) {
+    for (int f = d; f < 10000; f += 100) {
+      listed.files.push_back("dir" + std::to_string(d) + "\\file" + std::to_string(f) + ".jar");
+      disk.addFile(std::string(kInstall) + listed.files.back());
+    }
+    listed.directories.push_back("dir" + std::to_string(d));
+  }
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  removeListedNames(kInstall, data, on(disk));
+  // Each file, each directory on the way to its files, each listed directory.
+  EXPECT_EQ(10000u + 100u + 100u, disk.checks.size());
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
 }

@@ -241,3 +241,40 @@ TEST(RemovalScript, RefusesAPathThatCannotBeQuotedOrAWaitOutOfRange) {
 }
 
 }  // namespace
+
+TEST(ScriptFileText, EveryLineEndsInCarriageReturnAndLineFeed) {
+  const struct {
+    const char* text;
+    size_t size;
+    bool ok;
+    const char* file;
+  } cases[] = {
+      {":loop\ndel \"C:\\U\\U.exe\"\n", 64, true, ":loop\r\ndel \"C:\\U\\U.exe\"\r\n"},
+      {"\n\n", 5, true, "\r\n\r\n"},
+      {"no line end", 12, true, "no line end"},
+      {"", 1, true, ""},
+      // The carriage returns count: "a\r\nb\r\n" and its zero byte take 7.
+      {"a\nb\n", 7, true, "a\r\nb\r\n"},
+      {"a\nb\n", 6, false, nullptr},
+      {"a", 0, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[80];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(c.ok, withCrLfLineEnds(c.text, out, c.size));
+    if (c.ok) EXPECT_STREQ(c.file, out);
+    for (size_t i = c.size; i < sizeof out; ++i) ASSERT_EQ('#', out[i]) << "written past the buffer at " << i;
+  }
+  // The script as formatted, in the file's form: as many CR LF as lines.
+  char text[4096], file[8192];
+  ASSERT_TRUE(
+      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
+  ASSERT_TRUE(withCrLfLineEnds(text, file, sizeof file));
+  std::string lines = text, crLf = file;
+  size_t lineFeeds = 0, pairs = 0;
+  for (size_t i = 0; i < lines.size(); ++i) lineFeeds += lines[i] == '\n';
+  for (size_t i = 0; i + 1 < crLf.size(); ++i) pairs += crLf[i] == '\r' && crLf[i + 1] == '\n';
+  EXPECT_EQ(lineFeeds, pairs);
+  EXPECT_EQ(lines.size() + lineFeeds, crLf.size());
+}

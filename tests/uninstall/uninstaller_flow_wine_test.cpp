@@ -398,14 +398,14 @@ void deleteFileOf(const char* path, void*) { DeleteFileA(path); }
 void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
 
 // The order of a try after every file, with the real file operations, on a
-// copy of an installation.
+// copy of an installation (which has no links, so none is looked for).
 void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
   UninstallDescription description;
   ASSERT_TRUE(parseUninstallDescription(descriptionText, description, nullptr));
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
-                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr});
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {

@@ -1,0 +1,210 @@
+// UlvaneUninstall under Wine with links planted below its installation
+// directory, as a user who may write there could plant junctions or directory
+// symbolic links before an administrator uninstalls. Wine shows a Unix
+// symbolic link to a directory as a directory with FILE_ATTRIBUTE_REPARSE_POINT
+// and follows it in DeleteFileA and RemoveDirectoryA, so such a link stands
+// for a junction here; the fixture makes one with the system's ln.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installed_tree.h"
+#include "test_support.h"
+
+using namespace flow_test;
+using namespace ulvane_test;
+
+namespace {
+
+const DWORD boxTimeout = 20000;
+const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+// The Unix path of a Windows one, from Wine's own kernel32.
+std::string unixPathOf(const std::string& path) {
+  typedef char*(CDECL * UnixFileName)(LPCWSTR);
+  FARPROC exported = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  UnixFileName toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(exported));
+  if (!toUnix) return "";
+  wchar_t wide[MAX_PATH];
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
+  char* name = toUnix(wide);
+  if (!name) return "";
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Plants at `link` a link to the directory `target`, and checks that Windows
+// sees it as one.
+bool plantDirectoryLink(const std::string& link, const std::string& target) {
+  std::string from = unixPathOf(target), to = unixPathOf(link);
+  if (from.empty() || to.empty()) return false;
+  std::string commandLine = "/bin/ln -s \"" + from + "\" \"" + to + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  for (int i = 0; i < 50 && GetFileAttributesA(link.c_str()) != linkAttributes; ++i) Sleep(100);
+  return GetFileAttributesA(link.c_str()) == linkAttributes;
+}
+
+// Everything below `root`, relative to it, with each file's content;
+// directories end in a backslash. Links are not followed.
+void listTree(const std::string& root, const std::string& relative, std::vector<std::string>* entries) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      entries->push_back(path + " (link)");
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entries->push_back(path + "\\");
+      listTree(root, path, entries);
+    } else {
+      std::string content;
+      readFile(root + path, &content);
+      entries->push_back(path + " = " + content);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+std::vector<std::string> treeBelow(const std::string& root) {
+  std::vector<std::string> entries;
+  listTree(root, "", &entries);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::string fixture(const char* name) {
+  std::string text;
+  readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
+  return text;
+}
+
+bool executableAndScriptGone(const std::string& executable, const std::string& temporary) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(100))
+    if (!pathExists(executable) && entryCount(temporary) == 0) return true;
+  return false;
+}
+
+// Runs the uninstaller, answers Yes, calls `atTheBox` while the success box
+// is up, answers it and expects exit code 0.
+template <typename AtTheBox>
+void uninstallWithYes(const std::string& executable, const std::string& temporary, AtTheBox atTheBox) {
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary));
+  ASSERT_TRUE(answerMessageBox("Confirm Uninstallation", "&Yes", boxTimeout));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished)) << "no success box";
+  atTheBox();
+  std::string text;
+  ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout, &text));
+  EXPECT_EQ("Ulvane has been removed from the system.", text);
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
+TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseGoes) {
+  // The shipped installation, whose "libs" (20 listed files, a listed
+  // directory) has been moved outside and replaced by a link to it.
+  UninstallDescription shipped;
+  ASSERT_TRUE(parseUninstallDescription(fixture("shipped_install.txt"), shipped, nullptr));
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link target");
+  std::string temporary = freshDirectory("Ulvane temp");
+  ASSERT_TRUE(createListedTree(directory, shipped));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, fixture("shipped_install.txt"), &executable));
+  ASSERT_TRUE(createProgramGroup("Ulvane"));
+  ASSERT_TRUE(createUninstallKey());
+  const std::string link = directory + "\\libs", target = outside + "\\libs";
+  ASSERT_TRUE(MoveFileA(link.c_str(), target.c_str()));
+  ASSERT_TRUE(writeFile(target + "\\not listed.txt", "someone else's"));
+  ASSERT_TRUE(makeDirectories(target + "\\empty"));
+  ASSERT_TRUE(plantDirectoryLink(link, target));
+  const std::vector<std::string> targetBefore = treeBelow(outside);
+  ASSERT_EQ(20u + 2u + 1u, targetBefore.size());
+
+  // Every listed path but those in libs, which now lead through the link.
+  std::vector<std::string> others;
+  size_t throughLink = 0;
+  for (const UninstallFileRecord& file : shipped.files) {
+    std::string path = joinPath(directory, file.name);
+    if (file.name.compare(0, 5, "libs\\") == 0) {
+      ++throughLink;
+      ASSERT_TRUE(pathExists(path)) << "not reached through the link: " << path;
+      continue;
+    }
+    others.push_back(path);
+    size_t cut = file.name.find_last_of('\\');
+    if (cut != std::string::npos) others.push_back(joinPath(directory, file.name.substr(0, cut)));
+  }
+  for (const std::string& name : shipped.directories)
+    if (name != "libs") others.push_back(joinPath(directory, name));
+  ASSERT_EQ(20u, throughLink);
+  for (const std::string& path : others) ASSERT_TRUE(pathExists(path)) << path;
+
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+    for (const std::string& path : others) EXPECT_FALSE(pathExists(path)) << path;
+    EXPECT_FALSE(isDirectory(programGroupFolder("Ulvane")));
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+    EXPECT_EQ(targetBefore, treeBelow(outside));
+    EXPECT_EQ(linkAttributes, GetFileAttributesA(link.c_str()));
+  }));
+  // The script removes the executable and itself; the installation directory
+  // keeps the link, so it stays, with nothing else in it.
+  EXPECT_TRUE(executableAndScriptGone(executable, temporary));
+  EXPECT_EQ((std::vector<std::string>{"\\libs (link)"}), treeBelow(directory));
+  EXPECT_EQ(targetBefore, treeBelow(outside));
+}
+
+TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
+  // "cache" leads to a directory with a file and an empty directory, "spare"
+  // to an empty directory; both, and a directory inside one, are listed, and
+  // so is a file reached through one with a forward slash. Without the check
+  // Wine would remove cache\old and spare's target, and delete the file.
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link targets");
+  std::string temporary = freshDirectory("Ulvane temp");
+  const std::string description =
+      "file\treadme.txt\nfile\tcache/notes.txt\nfile\tlogs\\today.log\n"
+      "dir\tcache\\old\ndir\tcache\ndir\tspare\ndir\tlogs\n";
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, description, &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(makeDirectories(directory + "\\logs"));
+  ASSERT_TRUE(writeFile(directory + "\\logs\\today.log", "x"));
+  ASSERT_TRUE(makeDirectories(outside + "\\cached\\old"));
+  ASSERT_TRUE(writeFile(outside + "\\cached\\notes.txt", "someone else's"));
+  ASSERT_TRUE(makeDirectories(outside + "\\empty"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\cache", outside + "\\cached"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\spare", outside + "\\empty"));
+  const std::vector<std::string> targetsBefore = treeBelow(outside);
+  ASSERT_EQ((std::vector<std::string>{"\\cached\\", "\\cached\\notes.txt = someone else's", "\\cached\\old\\",
+                                      "\\empty\\"}),
+            targetsBefore);
+
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+    EXPECT_EQ(targetsBefore, treeBelow(outside));
+    std::vector<std::string> left = treeBelow(directory);
+    // The executable's content is not of interest.
+    for (std::string& entry : left)
+      if (entry.compare(0, 21, "\\UlvaneUninstall.exe ") == 0) entry = "\\UlvaneUninstall.exe";
+    EXPECT_EQ((std::vector<std::string>{"\\UlvaneUninstall.exe", "\\cache (link)", "\\spare (link)"}), left);
+  }));
+  EXPECT_TRUE(executableAndScriptGone(executable, temporary));
+  EXPECT_EQ(targetsBefore, treeBelow(outside));
+}
+
+}  // namespace
