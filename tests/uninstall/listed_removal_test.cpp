@@ -17,6 +17,7 @@
 #include "per_file_removal.h"
 #include "removal_paths.h"
 #include "uninstall_data.h"
+#include "uninstall_data_writer.h"
 
 namespace {
 
@@ -135,21 +136,13 @@ struct Names {
 struct Listed {
   std::vector<std::string> files, directories;
   bool decode(UninstallData& data) const {
+    UninstallDescription description;
+    for (const std::string& f : files) description.files.push_back({0, 0, 0, f});
+    description.directories = directories;
     std::string b = "XX";  // no executable image before the records
-    auto word = [&b](uint32_t v) {
-      for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<char>(v >> shift & 0xFF));
-    };
-    for (const std::string& f : files) {
-      b += std::string(9, '\0');
-      word(static_cast<uint32_t>(f.size()));
-      b += f;
-    }
-    for (const std::string& d : directories) {
-      word(static_cast<uint32_t>(d.size()));
-      b += d;
-    }
-    for (uint32_t v : {2u, static_cast<uint32_t>(files.size()), 0u, 0u, static_cast<uint32_t>(directories.size())})
-      word(v);
+    std::string block;
+    if (!encodeUninstallData(description, static_cast<uint32_t>(b.size()), block)) return false;
+    b += block;
     return decodeUninstallData(reinterpret_cast<const unsigned char*>(b.data()), b.size(), data);
   }
 };
