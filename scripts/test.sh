@@ -13,11 +13,11 @@ build=${ULVANE_BUILD_DIR:-$root/build}
 export ULVANE_BUILD_DIR="$build" ULVANE_WINE_TEMPLATE="$build/wine-template"
 jobs=${ULVANE_JOBS:-$(nproc)}
 # The cores are split so that no phase starves: the fuzzers are CPU-bound for
-# their whole time, so the native phase gets a third of the cores; the Wine
+# their whole time, so the native phase runs on a third of the cores; the Wine
 # cases mostly wait (on the SCM, on the host's time-outs), so each Wine phase
-# runs as many cases at once as the rest of the cores, and never fewer than 4.
+# runs as many cases at once as there are cores, and never fewer than 4.
 native_jobs=$(( jobs / 3 > 0 ? jobs / 3 : 1 ))
-wine_jobs=$(( jobs - native_jobs > 4 ? jobs - native_jobs : 4 ))
+wine_jobs=$(( jobs > 4 ? jobs : 4 ))
 
 started=$SECONDS
 bash "$root/scripts/setup.sh"
