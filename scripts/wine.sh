@@ -47,6 +47,22 @@ make_template() {
   touch "$template/.ulvane-ready"
 }
 
+# A copy of prefix $1 at $2. Wine's system directories hold only the programs
+# and libraries it installed, which nothing run here writes: their files are
+# hard links to the template's, the rest (registry, drive C:) is copied. A
+# whole copy would write 0.6 GB (1.3 GB for a 64-bit prefix) for every case.
+copy_prefix() {
+  local from=$1 to=$2 system
+  mkdir -p "$to" || return 1
+  tar -C "$from" --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/syswow64 -cf - . |
+    tar -C "$to" -xf - || return 1
+  for system in system32 syswow64; do
+    if [ -d "$from/drive_c/windows/$system" ]; then
+      cp -al "$from/drive_c/windows/$system" "$to/drive_c/windows/" || return 1
+    fi
+  done
+}
+
 run_program() {
   local program=${1:?usage: wine.sh run PROGRAM [ARGS...]}
   local template=${ULVANE_WINE_TEMPLATE:-$root/build/wine-template}
@@ -57,7 +73,7 @@ run_program() {
   fi
   local work
   work=$(mktemp -d "${TMPDIR:-/tmp}/ulvane-wine.XXXXXX") || return 2
-  cp -a "$template" "$work/prefix"
+  copy_prefix "$template" "$work/prefix" || { rm -rf "$work"; return 2; }
   use_prefix "$work/prefix" "$work/home"
 
   # Wine's background processes (server, services.exe, desktop) inherit the
