@@ -4,8 +4,8 @@
 // fields, so no header, however malformed, reads out of bounds.
 #include <cstring>
 
+#include "executable_image.h"
 #include "little_endian.h"
-#include "uninstall_data.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "ascii_text.h"
+#include "listed_removal.h"
 #include "removal_paths.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Splitting a registry key path into the names RegOpenKeyExA opens in turn.
 #include <cstring>
 
-#include "registry.h"
+#include "registry_path.h"
 
 bool splitRegistryPath(const char* path, RegistryPathComponents& components) {
   components.count = 0;

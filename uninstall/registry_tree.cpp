@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "registry.h"
+#include "registry_path.h"
+#include "registry_tree.h"
 
 namespace {
 

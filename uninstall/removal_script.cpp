@@ -2,7 +2,7 @@
 // script path, and what the script says.
 #include <cstring>
 
-#include "self_removal.h"
+#include "removal_script.h"
 
 unsigned temporaryNameCounter = 2;
 

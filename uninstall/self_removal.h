@@ -1,38 +1,16 @@
-// The self-removal script: a batch script in the temporary directory that
-// deletes the uninstaller's executable once the uninstaller has ended, then
-// the installation directory if it is empty, then itself. Its names and text
-// need no system call (existence tests are passed in), so they build and are
-// tested without Windows; writing its file is writeRemovalScript, and
-// writing and starting it startSelfRemoval.
+// Writing the self-removal script of removal_script.h into a new file in the
+// temporary directory, and starting it hidden: writing its file is
+// writeRemovalScript, and writing and starting it startSelfRemoval.
 #pragma once
 
 #include <cstddef>
+
+#include "removal_script.h"
 
 // Writes the script and starts it hidden; returns at once. Reports nothing.
 // The script polls about once a second, for at most about ten minutes. Both
 // arguments are full paths; `installDirectory` ends in a backslash.
 void startSelfRemoval(const char* executablePath, const char* installDirectory);
-
-// Gives true when `path` names an existing file or directory. For candidate
-// temporary names, a test refused with access denied must give true as well.
-typedef bool (*PathExistsFunction)(const char* path, void* context);
-
-struct TemporaryNameInputs {
-  const char* tmpValue;  // value of TMP, or null when unset
-  PathExistsFunction exists;
-  void* context;
-};
-
-// The process-wide counter of candidate numbers (starts at 2).
-extern unsigned temporaryNameCounter;
-
-// Forms the base name (e.g. C:\TEMP\T2) into `baseName` (256 bytes). False when
-// no base name can be formed or it would not fit.
-bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, size_t size);
-
-// Cuts at the last '.', then tries "%s%i.bat" for i = 0..98; the first that does
-// not exist goes to `scriptPath` (256 bytes). False when none fits or all exist.
-bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
 
 // Writes the script for the two paths (see startSelfRemoval), with the
 // default wait, into a new file
@@ -44,30 +22,3 @@ bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* con
 // behind, when no candidate could be created or the script not written whole.
 bool writeRemovalScript(const char* executablePath, const char* installDirectory, const char* baseName,
                         PathExistsFunction exists, void* context, char* scriptPath, size_t size);
-
-// `path` as a command-interpreter literal: in double quotes, every '%' doubled.
-// False when it would not fit `size` bytes, or when the path holds a double
-// quote or a line break (no Windows path does; either would end the literal).
-bool quoteScriptPath(const char* path, char* out, size_t size);
-
-// How the script waits for the executable to become deletable: it tries, pauses
-// `pauseSeconds`, and gives up after `triesPerRound` * `rounds` tries. Each
-// count is 1 to 100, the pause 1 to 3600 seconds.
-struct RemovalScriptWait {
-  unsigned pauseSeconds;
-  unsigned triesPerRound;
-  unsigned rounds;
-};
-
-// About one try a second for ten minutes (see removal_script.cpp).
-extern const RemovalScriptWait defaultRemovalScriptWait;
-
-// `text` with a carriage return before every line feed, as the script's file
-// holds it, into `out`. False when that would not fit `size` bytes.
-bool withCrLfLineEnds(const char* text, char* out, size_t size);
-
-// The whole script text (LF line ends; withCrLfLineEnds makes the file's). The
-// script changes to the root of the current drive first, so `scriptPath` must be
-// a full path. False when it would not fit or a path cannot be quoted.
-bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
-                         const RemovalScriptWait& wait, char* out, size_t size);

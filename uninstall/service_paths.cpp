@@ -5,7 +5,7 @@
 
 #include "ascii_text.h"
 #include "removal_paths.h"
-#include "service_removal.h"
+#include "service_paths.h"
 
 namespace {
 

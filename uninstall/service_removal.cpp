@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include "product_service.h"
-#include "registry.h"
+#include "registry_tree.h"
+#include "service_paths.h"
 #include "service_removal.h"
 
 namespace {

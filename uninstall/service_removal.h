@@ -1,36 +1,10 @@
 // The product's service, which the uninstaller stops and deletes before it
 // removes the files: the service "UlvaneServerManager" and its source of
 // Application events are the product's only when what they name lies inside
-// the install directory. Deciding that takes no system call; the removal
-// itself is the thin part that asks the Service Control Manager.
+// the install directory. Deciding that takes no system call (service_paths.h);
+// the removal itself is the thin part that asks the Service Control Manager.
 #pragma once
 
-#include <cstddef>
-
-// Capacity of a registered program path and of an event message file list,
-// each with its terminating zero.
-const size_t servicePathSize = 1024;
-
-// The program that a service's registered binary path starts, quotes removed:
-// a path that opens with a double quote ends at the closing one, and what
-// follows (the arguments) is ignored; an unquoted path is taken whole. Leading
-// blanks are skipped. False, with `program` empty, for an empty path, a quote
-// that is never closed, or a program that does not fit `size` bytes.
-bool registeredProgramPath(const char* binaryPath, char* program, size_t size);
-
-// `path` names something inside `directory` as Windows resolves paths: ASCII
-// letters compared without case, '\' and '/' alike, a run of separators as
-// one (except the leading ones of a share path, compared as they are), whole
-// components only; and what follows the directory cannot lead out of it
-// again (no ".." component, no colon). The directory itself is not inside it.
-bool liesInsideDirectory(const char* path, const char* directory);
-
-// An event message file value (after its environment strings are expanded):
-// one file or several separated by ';', as the event log reads it. True when
-// it names at least one file and every one of them lies inside `directory`.
-bool messageFilesInsideDirectory(const char* files, const char* directory);
-
-#ifdef _WIN32
 // When the service's program lies inside `installDirectory`: asks it to stop,
 // waits for STOPPED (bounded by the host's forced end and a margin), ends the
 // host's lingering process and waits for it, then deletes the service. Then
@@ -38,4 +12,3 @@ bool messageFilesInsideDirectory(const char* files, const char* directory);
 // Every failure, a refused right included, skips that part silently; a wait
 // that runs out leaves the service as it is.
 void removeProductService(const char* installDirectory);
-#endif

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "executable_image.h"
 #include "little_endian.h"
 
 namespace {

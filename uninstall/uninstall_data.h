@@ -1,7 +1,8 @@
 // The uninstall data that the installer appends to UlvaneUninstall.exe: records
 // from dataOffset on, closed by a 20-byte trailer of five little-endian words
 // at the very end of the file. The records may not begin inside the
-// executable's PE image. No system call: the reader takes the file's bytes.
+// executable's PE image (executable_image.h). No system call: the reader takes
+// the file's bytes.
 #pragma once
 
 #include <cstddef>
@@ -61,14 +62,3 @@ bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData&
 // the running program's own image needs. False when it cannot be opened or
 // read, is 2 GB or larger, or its data is damaged; `data` is then left empty.
 bool readUninstallData(const char* executablePath, UninstallData& data);
-
-enum class ImageEnd {
-  notAnImage,  // no DOS header, or no PE header where it points
-  damaged,     // a PE signature whose headers do not fit the bytes
-  found,
-};
-
-// Where the PE image at the start of `bytes` ends on disk: the largest
-// PointerToRawData + SizeOfRawData of its sections, and at least
-// SizeOfHeaders. Appended data may only begin at or after that point.
-ImageEnd findImageEnd(const unsigned char* bytes, size_t size, uint64_t& end);

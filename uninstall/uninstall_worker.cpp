@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include "dde_client.h"
-#include "registry.h"
+#include "listed_removal.h"
+#include "registry_tree.h"
 #include "removal_paths.h"
 #include "self_removal.h"
 #include "service_removal.h"
 #include "uninstall_data.h"
-#include "uninstaller.h"
+#include "uninstall_worker.h"
+#include "uninstaller_window.h"
 #include "windows_process.h"
 
 namespace {

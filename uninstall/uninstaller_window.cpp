@@ -1,6 +1,8 @@
 // Entry of UlvaneUninstall: the registered messages, the window class, the
 // hidden window, its procedure and the message loop.
-#include "uninstaller.h"
+#include "uninstaller_window.h"
+
+#include "uninstall_worker.h"
 
 const UINT startMessage = RegisterWindowMessageA("PernhaltUlvaneUnInstallationStart");
 const UINT doneMessage = RegisterWindowMessageA("PernhaltUlvaneUnInstallationDone");

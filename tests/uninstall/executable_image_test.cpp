@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "executable_image.h"
 #include "synthetic_pe.h"
-#include "uninstall_data.h"
 
 using namespace synthetic_pe;
 using namespace std::string_literals;

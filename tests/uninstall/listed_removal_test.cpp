@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "listed_removal.h"
 #include "per_file_removal.h"
-#include "removal_paths.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
 

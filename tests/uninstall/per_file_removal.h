@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "listed_removal.h"
 #include "removal_paths.h"
 
 inline void removeTryingAfterEveryFile(const std::string& installDirectory, const std::vector<std::string>& files,

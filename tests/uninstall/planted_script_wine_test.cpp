@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "removal_script.h"
 #include "self_removal.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "registry.h"
+#include "registry_path.h"
 
 using Names = std::vector<std::string>;
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "registry.h"
+#include "registry_tree.h"
 #include "test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The self-removal script's names and text, against an imagined file system.
-#include "self_removal.h"
+#include "removal_script.h"
 
 #include <gtest/gtest.h>
 

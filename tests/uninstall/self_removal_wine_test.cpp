@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "self_removal.h"
+#include "removal_script.h"
 #include "test_support.h"
 
 using namespace ulvane_test;

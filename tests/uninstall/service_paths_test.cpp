@@ -1,4 +1,4 @@
-#include "service_removal.h"
+#include "service_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "executable_image.h"
 #include "test_support.h"
 #include "uninstall_data.h"
 #include "uninstall_lists.h"

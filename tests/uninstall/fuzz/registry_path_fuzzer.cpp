@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "registry.h"
+#include "registry_path.h"
 
 namespace {
 void check(bool condition) {

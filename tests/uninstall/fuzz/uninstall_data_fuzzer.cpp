@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "executable_image.h"
 #include "little_endian.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"

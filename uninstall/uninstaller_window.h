@@ -1,7 +1,7 @@
 // UlvaneUninstall: a hidden window carries the message loop and owns the
 // message boxes; one worker thread does the removal and ends the program by
-// posting a message to the window. What it removes and in which order is in
-// removal_paths.h.
+// posting a message to the window (uninstall_worker.h). What it removes and in
+// which order is in listed_removal.h.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +11,3 @@ extern const UINT startMessage;  // ask for confirmation and start
 extern const UINT doneMessage;   // the worker has given up; end the program
 
 LRESULT CALLBACK uninstallerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Thread routine of the one worker; the argument is the hidden window.
-DWORD WINAPI uninstallWorker(LPVOID window);
-
-// Shows the failure box, then posts doneMessage to the window. Gives 0.
-DWORD reportExtractionFailure(HWND window);
