@@ -197,10 +197,16 @@ TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 1000));
   CloseHandle(java);
 
+  // The host writes the line just after its report, so a busy machine may
+  // show STOPPED before the line is there.
   std::string log;
-  ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &log));
   std::string line = "reported STOPPED (process " + std::to_string(hostProcessId) + ", exit code " +
                      std::to_string(c.win32) + ", service-specific exit code " + std::to_string(c.specific) + ")";
+  for (DWORD waited = 0; waited < 10000; waited += 100) {
+    ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &log));
+    if (log.find("reported STOPPED") != std::string::npos) break;
+    Sleep(100);
+  }
   EXPECT_NE(std::string::npos, log.find(line)) << log;
 }
 

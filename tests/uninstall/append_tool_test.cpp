@@ -34,8 +34,11 @@ struct ToolResult {
   std::string err;
 };
 
+// CTest runs each case as a process of its own, at the same time as the
+// others: each case has its own error file.
 ToolResult runTool(const std::string& arguments) {
-  std::string errFile = ::testing::TempDir() + "append_tool_test.err";
+  std::string errFile = ::testing::TempDir() + "append_tool_test." +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".err";
   int status = std::system((std::string(ULVANE_APPEND_TOOL) + " " + arguments + " >/dev/null 2>" + errFile).c_str());
   return {status, readAll(errFile)};
 }
