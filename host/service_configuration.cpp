@@ -1,6 +1,7 @@
 #include "service_configuration.h"
 
 #include "install_configuration_calls.h"
+#include "product_service.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,9 @@ void setVistaSettings(SC_HANDLE service) {
   changeServiceConfig2(service, SERVICE_CONFIG_PRESHUTDOWN_INFO, &preshutdown);
 }
 
+// Below HKEY_LOCAL_MACHINE, where the uninstaller looks for it too.
 bool eventSourceKey(const char* serviceName, char (&key)[256]) {
-  int written = snprintf(key, sizeof key, "%s%s", service_configuration::eventSourceKeyPrefix, serviceName);
+  int written = snprintf(key, sizeof key, "%s\\%s", productEventSourceParentKey, serviceName);
   return written > 0 && static_cast<size_t>(written) < sizeof key;
 }
 

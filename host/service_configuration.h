@@ -25,8 +25,6 @@ const uint32_t failureCountResetSeconds = 24 * 60 * 60;
 const uint32_t preshutdownTimeoutMs = service_status::watcherCycles * service_status::watcherCycleMs + 10000;
 // EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE.
 const uint32_t eventTypesSupported = 7;
-// The event source's key, below HKEY_LOCAL_MACHINE; the service name follows.
-const char* const eventSourceKeyPrefix = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
 }  // namespace service_configuration
 
 // On the new service (opened with SERVICE_ALL_ACCESS): its description, the
