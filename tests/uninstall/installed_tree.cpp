@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "test_support.h"
@@ -11,6 +12,30 @@ using namespace ulvane_test;
 namespace flow_test {
 
 namespace {
+
+void listTree(const std::string& root, const std::string& relative, bool contents, std::vector<std::string>* entries) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      entries->push_back(path + " (link)");
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entries->push_back(path + "\\");
+      listTree(root, path, contents, entries);
+    } else if (contents) {
+      std::string content;
+      readFile(root + path, &content);
+      entries->push_back(path + " = " + content);
+    } else {
+      entries->push_back(path);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
 
 bool endsInCmd(const std::string& name) {
   if (name.size() < 4) return false;
@@ -132,6 +157,13 @@ size_t entryCount(const std::string& directory) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return count;
+}
+
+std::vector<std::string> treeBelow(const std::string& root, bool contents) {
+  std::vector<std::string> entries;
+  listTree(root, "", contents, &entries);
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace flow_test

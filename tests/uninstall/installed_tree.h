@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "uninstall_data_writer.h"
 
@@ -52,5 +53,10 @@ bool removeUninstallParentKey();
 
 // Names of the entries of a directory (no "." or "..").
 size_t entryCount(const std::string& directory);
+
+// Everything below `root`, relative to it, in the case it has on disk and
+// sorted: directories end in a backslash, a link shows as "NAME (link)" and
+// is not followed, and with `contents` each file as "NAME = CONTENT".
+std::vector<std::string> treeBelow(const std::string& root, bool contents = false);
 
 }  // namespace flow_test

@@ -54,37 +54,6 @@ bool plantDirectoryLink(const std::string& link, const std::string& target) {
   return GetFileAttributesA(link.c_str()) == linkAttributes;
 }
 
-// Everything below `root`, relative to it, with each file's content;
-// directories end in a backslash. Links are not followed.
-void listTree(const std::string& root, const std::string& relative, std::vector<std::string>* entries) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string path = relative + "\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      entries->push_back(path + " (link)");
-    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      entries->push_back(path + "\\");
-      listTree(root, path, entries);
-    } else {
-      std::string content;
-      readFile(root + path, &content);
-      entries->push_back(path + " = " + content);
-    }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-}
-
-std::vector<std::string> treeBelow(const std::string& root) {
-  std::vector<std::string> entries;
-  listTree(root, "", &entries);
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 std::string fixture(const char* name) {
   std::string text;
   readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
@@ -133,7 +102,7 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   ASSERT_TRUE(writeFile(target + "\\not listed.txt", "someone else's"));
   ASSERT_TRUE(makeDirectories(target + "\\empty"));
   ASSERT_TRUE(plantDirectoryLink(link, target));
-  const std::vector<std::string> targetBefore = treeBelow(outside);
+  const std::vector<std::string> targetBefore = treeBelow(outside, true);
   ASSERT_EQ(20u + 2u + 1u, targetBefore.size());
 
   // Every listed path but those in libs, which now lead through the link.
@@ -159,14 +128,14 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
     for (const std::string& path : others) EXPECT_FALSE(pathExists(path)) << path;
     EXPECT_FALSE(isDirectory(programGroupFolder("Ulvane")));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-    EXPECT_EQ(targetBefore, treeBelow(outside));
+    EXPECT_EQ(targetBefore, treeBelow(outside, true));
     EXPECT_EQ(linkAttributes, GetFileAttributesA(link.c_str()));
   }));
   // The script removes the executable and itself; the installation directory
   // keeps the link, so it stays, with nothing else in it.
   EXPECT_TRUE(executableAndScriptGone(executable, temporary));
-  EXPECT_EQ((std::vector<std::string>{"\\libs (link)"}), treeBelow(directory));
-  EXPECT_EQ(targetBefore, treeBelow(outside));
+  EXPECT_EQ((std::vector<std::string>{"\\libs (link)"}), treeBelow(directory, true));
+  EXPECT_EQ(targetBefore, treeBelow(outside, true));
 }
 
 TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
@@ -190,21 +159,21 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   ASSERT_TRUE(makeDirectories(outside + "\\empty"));
   ASSERT_TRUE(plantDirectoryLink(directory + "\\cache", outside + "\\cached"));
   ASSERT_TRUE(plantDirectoryLink(directory + "\\spare", outside + "\\empty"));
-  const std::vector<std::string> targetsBefore = treeBelow(outside);
+  const std::vector<std::string> targetsBefore = treeBelow(outside, true);
   ASSERT_EQ((std::vector<std::string>{"\\cached\\", "\\cached\\notes.txt = someone else's", "\\cached\\old\\",
                                       "\\empty\\"}),
             targetsBefore);
 
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
-    EXPECT_EQ(targetsBefore, treeBelow(outside));
-    std::vector<std::string> left = treeBelow(directory);
+    EXPECT_EQ(targetsBefore, treeBelow(outside, true));
+    std::vector<std::string> left = treeBelow(directory, true);
     // The executable's content is not of interest.
     for (std::string& entry : left)
       if (entry.compare(0, 21, "\\UlvaneUninstall.exe ") == 0) entry = "\\UlvaneUninstall.exe";
     EXPECT_EQ((std::vector<std::string>{"\\UlvaneUninstall.exe", "\\cache (link)", "\\spare (link)"}), left);
   }));
   EXPECT_TRUE(executableAndScriptGone(executable, temporary));
-  EXPECT_EQ(targetsBefore, treeBelow(outside));
+  EXPECT_EQ(targetsBefore, treeBelow(outside, true));
 }
 
 }  // namespace

@@ -371,29 +371,6 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
   ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
 }
 
-// Everything below `root`, relative to it and in the case it has on disk;
-// directories end in a backslash.
-void listTree(const std::string& root, const std::string& relative, std::vector<std::string>* entries) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    bool directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entries->push_back(relative + "\\" + name + (directory ? "\\" : ""));
-    if (directory) listTree(root, relative + "\\" + name, entries);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-}
-
-std::vector<std::string> treeBelow(const std::string& root) {
-  std::vector<std::string> entries;
-  listTree(root, "", &entries);
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 void deleteFileOf(const char* path, void*) { DeleteFileA(path); }
 void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
 
