@@ -25,7 +25,7 @@ using namespace ulvane_test;
 
 namespace {
 
-const char hostService[] = "UlvaneServerManager";
+const char* const hostService = hostServiceName;
 const char minimalService[] = "UlvaneMinimalService";
 const int rounds = 9;
 const unsigned idleSeconds = 10;
