@@ -8,8 +8,6 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 // A component that Windows resolves to the parent directory: "..", and also
 // "...", ".. " and the like, since trailing dots and blanks are dropped.
 bool climbsUp(const char* component, size_t length) {
@@ -33,7 +31,7 @@ bool isSafeRelativeName(const char* name) {
   if (strchr(name, ':')) return false;
   const char* component = name;
   for (const char* p = name;; ++p) {
-    if (*p == '\0' || isSeparator(*p)) {
+    if (*p == '\0' || isPathSeparator(*p)) {
       if (climbsUp(component, static_cast<size_t>(p - component))) return false;
       if (*p == '\0') return true;
       component = p + 1;
@@ -74,12 +72,12 @@ size_t directoriesToCheckForLinks(const char* installDirectory, const char* path
   if (start == 0 || installDirectory[start - 1] != '\\') ++start;
   size_t length = strlen(path);
   size_t known = strlen(checkedDirectory);
-  if (known <= start || known >= length || !isSeparator(path[known]) ||
+  if (known <= start || known >= length || !isPathSeparator(path[known]) ||
       !equalsIgnoringAsciiCase(path, checkedDirectory, known))
     known = 0;
   size_t count = 0;
   for (size_t i = start + 1; i < length; ++i)
-    if (isSeparator(path[i]) && !isSeparator(path[i - 1]) && i > known && count < maxLinkChecks) ends[count++] = i;
+    if (isPathSeparator(path[i]) && !isPathSeparator(path[i - 1]) && i > known && count < maxLinkChecks) ends[count++] = i;
   return count;
 }
 

@@ -4,14 +4,9 @@
 #include <cstring>
 
 #include "ascii_text.h"
+#include "path_text.h"
 #include "removal_paths.h"
 #include "service_paths.h"
-
-namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
 
 bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
   if (size == 0) return false;
@@ -38,21 +33,21 @@ bool liesInsideDirectory(const char* path, const char* directory) {
   const char* p = path;
   const char* d = directory;
   // The two backslashes that open a share path are not one separator.
-  while (isSeparator(*d) && isSeparator(*p)) ++d, ++p;
-  if (isSeparator(*d) || isSeparator(*p)) return false;
+  while (isPathSeparator(*d) && isPathSeparator(*p)) ++d, ++p;
+  if (isPathSeparator(*d) || isPathSeparator(*p)) return false;
   while (*d) {
-    if (isSeparator(*d)) {
-      if (!isSeparator(*p)) return false;
-      while (isSeparator(*d)) ++d;
-      while (isSeparator(*p)) ++p;
+    if (isPathSeparator(*d)) {
+      if (!isPathSeparator(*p)) return false;
+      while (isPathSeparator(*d)) ++d;
+      while (isPathSeparator(*p)) ++p;
     } else {
       if (foldAsciiCase(*d) != foldAsciiCase(*p)) return false;
       ++d, ++p;
     }
   }
   // "C:\Ulvane" holds "C:\Ulvane\x", not "C:\UlvaneOld\x".
-  if (!isSeparator(d[-1]) && !isSeparator(*p)) return false;
-  while (isSeparator(*p)) ++p;
+  if (!isPathSeparator(d[-1]) && !isPathSeparator(*p)) return false;
+  while (isPathSeparator(*p)) ++p;
   return *p && isSafeRelativeName(p);
 }
 

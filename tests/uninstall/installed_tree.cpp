@@ -159,6 +159,19 @@ size_t entryCount(const std::string& directory) {
   return count;
 }
 
+std::string flowFixture(const char* name) {
+  std::string text;
+  readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
+  return text;
+}
+
+bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount();; Sleep(100)) {
+    if (!pathExists(executable) && entryCount(temporary) == 0) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+  }
+}
+
 std::vector<std::string> treeBelow(const std::string& root, bool contents) {
   std::vector<std::string> entries;
   listTree(root, "", contents, &entries);

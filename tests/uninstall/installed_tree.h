@@ -13,6 +13,19 @@
 
 namespace flow_test {
 
+// How long a test waits for a message box of the uninstaller to appear, and
+// for its self-removal script to finish (the script's own wait is bounded by
+// its author; this is only a ceiling).
+const DWORD boxTimeout = 20000;
+const DWORD selfRemovalTimeout = 30000;
+
+// The text of a file of tests/uninstall/fixtures.
+std::string flowFixture(const char* name);
+
+// Waits until the uninstaller's executable is gone and its script has left
+// `temporary` empty; false when that takes longer than `timeoutMs`.
+bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs);
+
 // Directory + "\\" + name with one leading backslash of the name left out, as
 // the uninstaller forms it.
 std::string joinPath(const std::string& directory, const std::string& name);

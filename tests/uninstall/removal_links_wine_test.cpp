@@ -18,7 +18,6 @@ using namespace ulvane_test;
 
 namespace {
 
-const DWORD boxTimeout = 20000;
 const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 
 // The Unix path of a Windows one, from Wine's own kernel32.
@@ -54,18 +53,6 @@ bool plantDirectoryLink(const std::string& link, const std::string& target) {
   return GetFileAttributesA(link.c_str()) == linkAttributes;
 }
 
-std::string fixture(const char* name) {
-  std::string text;
-  readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
-  return text;
-}
-
-bool executableAndScriptGone(const std::string& executable, const std::string& temporary) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(100))
-    if (!pathExists(executable) && entryCount(temporary) == 0) return true;
-  return false;
-}
-
 // Runs the uninstaller, answers Yes, calls `atTheBox` while the success box
 // is up, answers it and expects exit code 0.
 template <typename AtTheBox>
@@ -88,13 +75,13 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   // The shipped installation, whose "libs" (20 listed files, a listed
   // directory) has been moved outside and replaced by a link to it.
   UninstallDescription shipped;
-  ASSERT_TRUE(parseUninstallDescription(fixture("shipped_install.txt"), shipped, nullptr));
+  ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped, nullptr));
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link target");
   std::string temporary = freshDirectory("Ulvane temp");
   ASSERT_TRUE(createListedTree(directory, shipped));
   std::string executable;
-  ASSERT_TRUE(installUninstaller(directory, fixture("shipped_install.txt"), &executable));
+  ASSERT_TRUE(installUninstaller(directory, flowFixture("shipped_install.txt"), &executable));
   ASSERT_TRUE(createProgramGroup("Ulvane"));
   ASSERT_TRUE(createUninstallKey());
   const std::string link = directory + "\\libs", target = outside + "\\libs";
@@ -133,7 +120,7 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   }));
   // The script removes the executable and itself; the installation directory
   // keeps the link, so it stays, with nothing else in it.
-  EXPECT_TRUE(executableAndScriptGone(executable, temporary));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
   EXPECT_EQ((std::vector<std::string>{"\\libs (link)"}), treeBelow(directory, true));
   EXPECT_EQ(targetBefore, treeBelow(outside, true));
 }
@@ -172,7 +159,7 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
       if (entry.compare(0, 21, "\\UlvaneUninstall.exe ") == 0) entry = "\\UlvaneUninstall.exe";
     EXPECT_EQ((std::vector<std::string>{"\\UlvaneUninstall.exe", "\\cache (link)", "\\spare (link)"}), left);
   }));
-  EXPECT_TRUE(executableAndScriptGone(executable, temporary));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
   EXPECT_EQ(targetsBefore, treeBelow(outside, true));
 }
 

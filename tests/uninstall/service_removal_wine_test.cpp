@@ -21,11 +21,9 @@ namespace {
 
 const char* const serviceName = "UlvaneServerManager";
 const char eventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\UlvaneServerManager";
-const DWORD boxTimeout = 20000;
 // The uninstaller's own bound on the stop is the host's forced end; the stand-in
 // here obeys at once, so this is only a ceiling.
 const DWORD removalTimeout = 60000;
-const DWORD selfRemovalTimeout = 30000;
 
 // What an installer of the host lists: the host, its settings and its log,
 // and the stand-in's files in the place of the Java server's.
@@ -147,9 +145,7 @@ class ServiceRemoval : public ::testing::Test {
     DWORD exitCode = 99;
     ASSERT_TRUE(run.waitForExit(10000, &exitCode));
     EXPECT_EQ(0u, exitCode);
-    DWORD start = GetTickCount();
-    while ((pathExists(executable) || entryCount(temporary_) != 0) && GetTickCount() - start < selfRemovalTimeout)
-      Sleep(100);
+    waitForSelfRemoval(executable, temporary_, selfRemovalTimeout);
     EXPECT_FALSE(pathExists(executable));
     EXPECT_FALSE(pathExists(directory)) << directory << " holds " << entryCount(directory) << " entries";
   }

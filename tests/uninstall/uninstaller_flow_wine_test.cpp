@@ -24,8 +24,6 @@ const char failureText[] =
     "Please delete files and remove program group items manually.";
 const char successText[] = "Ulvane has been removed from the system.";
 
-const DWORD boxTimeout = 20000;
-
 // What a user sees of a message box, and what owns it.
 struct BoxView {
   std::string text;
@@ -85,12 +83,6 @@ void answerBox(const char* caption, const char* text, const std::vector<std::str
 const std::vector<std::string> yesNo = {"&Yes", "&No"};
 const std::vector<std::string> okOnly = {"OK"};
 
-std::string fixture(const char* name) {
-  std::string text;
-  readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
-  return text;
-}
-
 // Everything that a description makes exist below the install directory:
 // files, ".bat" twins, the directories that hold files, listed directories.
 std::vector<std::string> listedPaths(const std::string& directory, const UninstallDescription& description) {
@@ -113,23 +105,6 @@ size_t countExisting(const std::vector<std::string>& paths) {
   return count;
 }
 
-bool waitUntil(DWORD timeoutMs, bool (*done)(const std::string&, const std::string&), const std::string& a,
-               const std::string& b) {
-  DWORD start = GetTickCount();
-  while (!done(a, b)) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(100);
-  }
-  return true;
-}
-
-bool executableAndScriptGone(const std::string& executable, const std::string& temporary) {
-  return !pathExists(executable) && entryCount(temporary) == 0;
-}
-
-// The script's wait is bounded by its author; this is only a ceiling.
-const DWORD selfRemovalTimeout = 30000;
-
 // Runs the uninstaller and answers Yes; while the success box is up, calls
 // `atTheBox` (everything is removed by then and the script waits), then
 // answers the box and waits for the program to end with exit code 0.
@@ -150,7 +125,7 @@ void uninstallWithYes(const std::string& executable, const std::string& temporar
 class UninstallerFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(parseUninstallDescription(fixture("shipped_install.txt"), shipped_, nullptr));
+    ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped_, nullptr));
     ASSERT_EQ(87u, shipped_.files.size());
     temporary_ = freshDirectory("Ulvane temp");
     ASSERT_FALSE(temporary_.empty());
@@ -161,7 +136,7 @@ class UninstallerFlow : public ::testing::Test {
     *directory = freshDirectory("Ulvane install");
     ASSERT_FALSE(directory->empty());
     ASSERT_TRUE(createListedTree(*directory, shipped_));
-    ASSERT_TRUE(installUninstaller(*directory, fixture("shipped_install.txt"), executable));
+    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
     ASSERT_TRUE(createProgramGroup("Ulvane"));
     ASSERT_TRUE(createUninstallKey());
   }
@@ -197,7 +172,7 @@ TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
     EXPECT_TRUE(pathExists(executable));
     EXPECT_EQ(1u, entryCount(temporary_));
   }));
-  EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
 }
 
@@ -403,7 +378,7 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   }));
   // The script still removes the executable and itself; the install
   // directory stays, since it holds what the data did not list.
-  EXPECT_TRUE(waitUntil(selfRemovalTimeout, executableAndScriptGone, executable, temporary_));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_TRUE(isDirectory(app));
   EXPECT_TRUE(pathExists(app + "\\bin\\plain.cmd"));
 }
