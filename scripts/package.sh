@@ -43,6 +43,7 @@ if [ -n "$cert" ]; then
   [ -z "${ULVANE_SIGNING_CA:-}" ] || verify+=(-CAfile "$ULVANE_SIGNING_CA")
   for f in $files; do
     osslsigncode sign "${sign[@]}" -in "$dist/$f" -out "$dist/$f.signed" >/dev/null
+    chmod --reference="$dist/$f" "$dist/$f.signed"
     mv "$dist/$f.signed" "$dist/$f"
     if ! osslsigncode verify "${verify[@]}" -in "$dist/$f" >"$dist/verify.log" 2>&1; then
       cat "$dist/verify.log" >&2
