@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ulvane_version.h"
+
 namespace {
 
 bool fail(char* buffer, size_t size) {
@@ -35,7 +37,8 @@ bool logNeedsRotation(uint64_t logSize) { return logSize > serviceLogLimitBytes;
 
 bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
   if (!size) return false;
-  return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu)\n",
+  return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu"
+                                          ", version " ULVANE_VERSION ")\n",
                             t.year, t.month, t.day, t.hour, t.minute, t.second, processId),
                    buffer, size);
 }

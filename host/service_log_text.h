@@ -20,7 +20,8 @@ struct LogTime {
   unsigned year, month, day, hour, minute, second;
 };
 
-// "YYYY-MM-DD hh:mm:ss UlvaneWinservice: service run started (process N)\n".
+// "YYYY-MM-DD hh:mm:ss UlvaneWinservice: service run started (process N, version V)\n",
+// V the product's version.
 // False, with `buffer` empty, when the line does not fit.
 bool formatRunStartLine(const LogTime& time, unsigned long processId, char* buffer, size_t size);
 

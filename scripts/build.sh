@@ -6,6 +6,7 @@
 # deliverables' sizes.
 #   build.sh                 every tree, everything
 #   build.sh win TARGET...   the 32-bit cross tree, only these targets
+#   build.sh win64 TARGET... the 64-bit cross tree, only these targets
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ULVANE_BUILD_DIR:-$root/build}
@@ -21,11 +22,13 @@ configure_win64() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
 }
 
+# print_sizes [TREE]: of every tree, or of that one.
 print_sizes() {
   echo "Deliverable sizes (at most 65536 bytes each):"
   for f in win/UlvaneWinservice.exe win/UlvaneUninstall.exe win/UlvaneServiceConsoleHandler.dll \
     win64/UlvaneWinservice.exe win64/UlvaneServiceConsoleHandler.dll; do
     local tree=${f%%/*} name=${f#*/}
+    [ -z "${1:-}" ] || [ "$1" = "$tree" ] || continue
     if [ -f "$build/$tree/bin/$name" ]; then
       printf '  %-6s %-34s %8d bytes\n' "$tree" "$name" "$(stat -c %s "$build/$tree/bin/$name")"
     else
@@ -34,11 +37,12 @@ print_sizes() {
   done
 }
 
-if [ "${1:-}" = win ]; then
+if [ "${1:-}" = win ] || [ "${1:-}" = win64 ]; then
+  tree=$1
   shift
-  configure_win
-  cmake --build "$build/win" -j "$jobs" ${1:+--target "$@"}
-  print_sizes
+  "configure_$tree"
+  cmake --build "$build/$tree" -j "$jobs" ${1:+--target "$@"}
+  print_sizes "$tree"
   exit 0
 fi
 

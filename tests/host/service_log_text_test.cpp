@@ -1,4 +1,5 @@
 #include "service_log_text.h"
+#include "ulvane_version.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(ServiceLogText, MarkerLines) {
   const LogTime time = {2024, 3, 7, 9, 5, 2};
   char line[200];
   ASSERT_TRUE(formatRunStartLine(time, 4242, line, sizeof line));
-  EXPECT_STREQ("2024-03-07 09:05:02 UlvaneWinservice: service run started (process 4242)\n", line);
+  EXPECT_STREQ("2024-03-07 09:05:02 UlvaneWinservice: service run started (process 4242, version " ULVANE_VERSION ")\n", line);
   ASSERT_TRUE(formatStoppedLine(time, 4242, 1066, 1, line, sizeof line));
   EXPECT_STREQ(
       "2024-03-07 09:05:02 UlvaneWinservice: reported STOPPED (process 4242, exit code 1066, "
@@ -42,7 +43,7 @@ TEST(ServiceLogText, MarkerLines) {
 
 TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
   const LogTime time = {2024, 3, 7, 9, 5, 2};
-  std::string whole = "2024-03-07 09:05:02 UlvaneWinservice: service run started (process 7)\n";
+  std::string whole = "2024-03-07 09:05:02 UlvaneWinservice: service run started (process 7, version " ULVANE_VERSION ")\n";
   char line[128];
   ASSERT_TRUE(formatRunStartLine(time, 7, line, whole.size() + 1));
   EXPECT_EQ(whole, line);

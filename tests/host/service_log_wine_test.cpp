@@ -60,7 +60,7 @@ class ServiceLog : public ::testing::Test {
 };
 
 const std::regex startLine(
-    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: service run started \\(process (\\d+)\\)");
+    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: service run started \\(process (\\d+), version [0-9.]+\\)");
 const std::regex stoppedLine(
     "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: reported STOPPED \\(process (\\d+), exit code 0, "
     "service-specific exit code 0\\)");
