@@ -386,19 +386,26 @@ std::string StandIn::stdinBytes() const {
   return bytes;
 }
 
-std::vector<std::string> StandIn::environment() const {
-  std::vector<std::string> entries;
-  for (const std::string& line : record())
-    if (line.compare(0, 4, "env=") == 0) entries.push_back(line.substr(4));
-  return entries;
+namespace {
+
+// The values of every "key=" line, in order.
+std::vector<std::string> valuesOf(const std::vector<std::string>& record, const std::string& key) {
+  std::vector<std::string> values;
+  for (const std::string& line : record)
+    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+      values.push_back(line.substr(key.size() + 1));
+  return values;
 }
 
+}  // namespace
+
+std::vector<std::string> StandIn::environment() const { return valuesOf(record(), "env"); }
+
+std::vector<std::string> StandIn::arguments() const { return valuesOf(record(), "argv"); }
+
 std::string StandIn::value(const std::string& key) const {
-  std::string found;
-  for (const std::string& line : record())
-    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
-      found = line.substr(key.size() + 1);
-  return found;
+  std::vector<std::string> values = valuesOf(record(), key);
+  return values.empty() ? "" : values.back();
 }
 
 HANDLE StandIn::openProcess(DWORD timeoutMs) const {

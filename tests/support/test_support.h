@@ -78,6 +78,7 @@ class StandIn {
   bool waitFor(const std::string& prefix, DWORD timeoutMs, std::string* rest = nullptr) const;
   std::string stdinBytes() const;               // every byte read, in order
   std::vector<std::string> environment() const; // env= lines, in order
+  std::vector<std::string> arguments() const;   // argv= lines: its C runtime's argv
   std::string value(const std::string& key) const;  // the last "key=" line's value
   bool clearRecord();
   // Waits until the stand-in has started and opens its process, from its
