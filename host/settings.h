@@ -64,12 +64,13 @@ const int settingsLineCapacity = 8192;
 
 // Applies every line in turn until one is refused (ValueTooLong, with
 // *rejectedKey naming its key), then checks that the required "javapath" and
-// "classpath" were given. A line is read whole, however many pieces it takes:
-// a UTF-8 byte order mark that starts the file is skipped (Notepad writes
-// one), blanks before the key are never too many, and a line that does not
-// fit the room is ignored when it is a comment or has no known key, and
-// refused when it has one (its value could fit no field); blanks beyond the
-// room end no line and refuse none. A zero byte ends what its line says.
+// "classpath" were given. A line is read whole, however many pieces it takes,
+// and no part of it is ever a line of its own: a UTF-8 byte order mark that
+// starts the file is skipped (Notepad writes one), blanks before the key and
+// after the value do not count against the room, and a line that does not
+// fit it is ignored when it is a comment or has no known key, and refused
+// when it has one (its value could fit no field). A zero byte ends what its
+// line says.
 SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
                                       const char** rejectedKey);
 
