@@ -38,8 +38,10 @@ bool removeTree(const std::string& path);
 // A new empty directory below C:\ whose name starts with `stem` (blanks allowed).
 std::string freshDirectory(const std::string& stem);
 
-// FormatMessageA's text for a system error code, exactly as the system gives it
-// (with its CR LF), or "Unknown Error".
+// The system's text for an error code as FormatMessageA gives it with its
+// inserts left as they stand (with its CR LF), or "Unknown Error". Read from
+// the system's message table itself, not through FormatMessageA, so that it
+// can tell a wrong call of it.
 std::string systemText(DWORD code);
 
 struct ProcessResult {
