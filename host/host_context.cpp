@@ -3,6 +3,7 @@
 #include "environment_block.h"
 #include "windows_process.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +11,7 @@ HostContext hostContext;
 
 HostContext::HostContext()
     : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
-      environmentBlock(nullptr), definition(nullptr), startFailureCode(0), managerDefinition_(*this) {
+      environmentBlock(nullptr), definition(nullptr), startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
   definition = &managerDefinition_;
   modulePath(nullptr, executablePath, sizeof executablePath);
 }
@@ -31,13 +32,21 @@ bool readSettingsPiece(char* buffer, int capacity, void* file) {
 
 }  // namespace
 
+void HostContext::refuseSettings(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(settingsFailure, sizeof settingsFailure, format, arguments);
+  va_end(arguments);
+  fprintf(stderr, "%s\n", settingsFailure);
+}
+
 bool HostContext::loadSettings() {
   // Always fits: the executable path has at most MAX_PATH - 1 characters.
   char path[MAX_PATH + 4];
   besideExecutable(executablePath, ".ini", path, sizeof path);
   FILE* file = fopen(path, "r");
   if (!file) {
-    fprintf(stderr, "Unable to open file %s\n", path);
+    refuseSettings("Unable to open file %s", path);
     return false;
   }
   strcpy(settingsPath, path);
@@ -49,18 +58,18 @@ bool HostContext::loadSettings() {
     case SettingsFileOutcome::Loaded:
       break;
     case SettingsFileOutcome::ValueTooLong:
-      fprintf(stderr, "Value of %s in %s is too long\n", rejectedKey, settingsPath);
+      refuseSettings("Value of %s in %s is too long", rejectedKey, settingsPath);
       return false;
     case SettingsFileOutcome::NoJavaPath:
-      fprintf(stderr, "javapath not specified in initialiation file\n");
+      refuseSettings("javapath not specified in initialiation file");
       return false;
     case SettingsFileOutcome::NoClassPath:
-      fprintf(stderr, "classpath not specified in initialiation file\n");
+      refuseSettings("classpath not specified in initialiation file");
       return false;
   }
   buildChildEnvironment();
   if (!environmentBlock) {
-    fprintf(stderr, "Not enough memory for the environment of the Java process\n");
+    refuseSettings("Not enough memory for the environment of the Java process");
     return false;
   }
   if (definition) definition->settingsLoaded();

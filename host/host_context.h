@@ -41,9 +41,15 @@ class HostContext {
   // Why the last startServer failed: the Windows error code, or 0 when no
   // system call failed (no definition, refused command line).
   DWORD startFailureCode;
+  // The message of a failed loadSettings, as written without its line end;
+  // the service run reports it to the event log too.
+  char settingsFailure[512];
 
  private:
   SettingsFields settingsFields();
+  // Writes a failure message of loadSettings to standard error, as one line,
+  // and keeps it in settingsFailure.
+  void refuseSettings(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // The one definition the host runs, owned here; `definition` points at it.
   ServerManagerDefinition managerDefinition_;

@@ -1,19 +1,40 @@
 #include "host_main.h"
 
 #include "console_runs.h"
+#include "event_report_calls.h"
 #include "host_arguments.h"
 #include "host_context.h"
 #include "registration.h"
 #include "service.h"
 #include "service_log.h"
 
+#include "host_messages.h"
+
 #include <cstdio>
+
+namespace {
+
+// Without settings the service run ends before it connects to the Service
+// Control Manager, which then shows only its own start error; the event
+// says why. The source needs no connection to the Service Control Manager.
+void reportSettingsFailure() {
+  HANDLE source = registerEventSource(hostContext.serviceName());
+  if (!source) return;
+  const char* message = hostContext.settingsFailure;
+  reportEvent(source, EVENTLOG_ERROR_TYPE, EVENT_SETTINGS_FAILED, 1, &message);
+  deregisterEventSource(source);
+}
+
+}  // namespace
 
 int runHost(int argc, char** argv) {
   HostRun run = chooseHostRun(argc, argv);
   // Before the settings, whose messages must reach the log too.
   if (run == HostRun::Service) serviceRuntime.serviceLogInUse = openServiceLogWhenStandardErrorIsMissing();
-  if (!hostContext.loadSettings()) return 0;
+  if (!hostContext.loadSettings()) {
+    if (run == HostRun::Service) reportSettingsFailure();
+    return 0;
+  }
   switch (run) {
     case HostRun::Service:
       runService();

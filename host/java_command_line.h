@@ -15,7 +15,13 @@ bool libraryDirectory(const char* modulePath, char* directory, size_t capacity);
 //   java -Djava.library.path="<dir>;<path>" pernhalt.tools.ServerManager
 //   -c "<settings>" -javaexe "<javaexe>" -read
 // (one line), followed by " -service" when `service`. An empty `pathValue`
-// stands as ".". Gives false, writing nothing past `capacity`, when it does
-// not fit.
+// stands as ".". Each quoted value reaches the program, under the argument
+// rules of the Microsoft C runtime that the Java launcher follows, as one
+// argument with its characters as they are: double quotes are left out of it
+// (a PATH entry may be written in them; no path holds one) and the
+// backslashes that end it are doubled (a PATH ending in a backslash would
+// otherwise escape the closing quote and swallow the rest of the line). Any
+// other value gives the same line as plain quoting. Gives false, writing
+// nothing past `capacity`, when it does not fit.
 bool formatJavaCommandLine(char* out, size_t capacity, const char* directory, const char* pathValue,
                            const char* settingsPath, const char* javaExecutable, bool service);

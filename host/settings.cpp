@@ -39,6 +39,15 @@ bool splitKeyValueLine(char* line, char** key, char** value) {
 
 namespace {
 
+const char* const settingsKeys[] = {"javapath", "javaexe", "classpath", "homedir"};
+
+// The key's name in lower case when it is one of the four, else null.
+const char* settingsKeyName(const char* key) {
+  for (const char* name : settingsKeys)
+    if (equalsIgnoringAsciiCase(key, name)) return name;
+  return nullptr;
+}
+
 // "javapath": the directory always ends in a backslash, and the executable is
 // derived from the first one while no "javaexe" has set it.
 SettingsLineOutcome applyJavaPath(const char* value, const SettingsFields& fields) {
@@ -62,31 +71,90 @@ SettingsLineOutcome applyJavaPath(const char* value, const SettingsFields& field
   return SettingsLineOutcome::Applied;
 }
 
+// One piece read into `buffer`; *lineGoesOn tells that it filled the buffer
+// without ending its line. The reader writes nothing after its terminator,
+// so the last byte keeps a mark unless the piece reached it; the mark, not
+// the text's length, tells a full piece, since a piece may hold zero bytes.
+bool readPiece(SettingsPieceReader read, void* source, char* buffer, int capacity, bool* lineGoesOn) {
+  buffer[capacity - 1] = '\x01';
+  if (!read(buffer, capacity, source)) return false;
+  *lineGoesOn = buffer[capacity - 1] == '\0' && buffer[capacity - 2] != '\n';
+  return true;
+}
+
+// Reads the rest of a line that goes on; gives true when it holds anything
+// but blanks before its first zero byte.
+bool skipRestOfLine(SettingsPieceReader read, void* source, bool zeroSeen) {
+  char piece[512];
+  bool content = false;
+  bool lineGoesOn = true;
+  while (lineGoesOn && readPiece(read, source, piece, sizeof piece, &lineGoesOn)) {
+    size_t length = strlen(piece);
+    for (size_t i = 0; !zeroSeen && i < length; ++i)
+      if (!isBlank(piece[i])) content = true;
+    if (lineGoesOn && length < sizeof piece - 1) zeroSeen = true;
+  }
+  return content;
+}
+
+enum class LineRead { Line, TooLong, End };
+
+// Reads one whole line, however many pieces it takes, into `line` without
+// its leading blanks (and, for the first line, without a UTF-8 byte order
+// mark). A zero byte ends what the line says. TooLong: the line goes on with
+// more than blanks past what `line` holds; `line` holds its beginning.
+LineRead readSettingsLine(SettingsPieceReader read, void* source, char* line, int capacity, bool firstLine) {
+  bool lineGoesOn = false;
+  if (!readPiece(read, source, line, capacity, &lineGoesOn)) return LineRead::End;
+  size_t used = 0;
+  for (;;) {
+    char* piece = line + used;
+    size_t room = static_cast<size_t>(capacity) - used - 1;
+    size_t length = strlen(piece);
+    bool zeroSeen = lineGoesOn && length < room;
+    if (firstLine && length >= 3 && memcmp(piece, "\xEF\xBB\xBF", 3) == 0) {
+      memmove(piece, piece + 3, length - 2);
+      length -= 3;
+    }
+    firstLine = false;
+    if (used == 0) {
+      char* text = skipBlanks(piece);
+      length -= static_cast<size_t>(text - piece);
+      memmove(line, text, length + 1);
+    }
+    used += length;
+    if (!lineGoesOn) return LineRead::Line;
+    if (zeroSeen) {
+      skipRestOfLine(read, source, true);
+      return LineRead::Line;
+    }
+    if (used + 1 < static_cast<size_t>(capacity)) {
+      if (!readPiece(read, source, line + used, capacity - static_cast<int>(used), &lineGoesOn))
+        return LineRead::Line;
+      continue;
+    }
+    // Trailing blanks past the room change nothing: trimming drops them.
+    return skipRestOfLine(read, source, false) ? LineRead::TooLong : LineRead::Line;
+  }
+}
+
 }  // namespace
 
 SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, const char** rejectedKey) {
   char* key = nullptr;
   char* value = nullptr;
   if (!splitKeyValueLine(line, &key, &value)) return SettingsLineOutcome::Ignored;
+  const char* name = settingsKeyName(key);
+  if (!name) return SettingsLineOutcome::Ignored;
 
-  const char* name = nullptr;
-  SettingsLineOutcome outcome = SettingsLineOutcome::Ignored;
-  if (equalsIgnoringAsciiCase(key, "javapath")) {
-    name = "javapath";
+  SettingsLineOutcome outcome;
+  if (name == settingsKeys[0]) {
     outcome = applyJavaPath(value, fields);
   } else {
-    struct Row {
-      const char* key;
-      const TextField* field;
-    };
-    const Row rows[] = {
-        {"javaexe", &fields.javaExecutable}, {"classpath", &fields.classPath}, {"homedir", &fields.homeDirectory}};
-    for (const Row& row : rows) {
-      if (!equalsIgnoringAsciiCase(key, row.key)) continue;
-      name = row.key;
-      outcome = storeText(*row.field, value) ? SettingsLineOutcome::Applied : SettingsLineOutcome::ValueTooLong;
-      break;
-    }
+    const TextField& field = name == settingsKeys[1]   ? fields.javaExecutable
+                             : name == settingsKeys[2] ? fields.classPath
+                                                       : fields.homeDirectory;
+    outcome = storeText(field, value) ? SettingsLineOutcome::Applied : SettingsLineOutcome::ValueTooLong;
   }
   if (outcome == SettingsLineOutcome::ValueTooLong && rejectedKey) *rejectedKey = name;
   return outcome;
@@ -94,10 +162,23 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
 
 SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
                                       const char** rejectedKey) {
-  char line[settingsPieceCapacity];
-  while (read(line, sizeof line, source))
+  char line[settingsLineCapacity];
+  bool firstLine = true;
+  for (LineRead got; (got = readSettingsLine(read, source, line, sizeof line, firstLine)) != LineRead::End;) {
+    firstLine = false;
+    if (got == LineRead::TooLong) {
+      // Too long to hold: a comment or an unknown key is ignored as ever;
+      // a value of a known key is longer than any of its fields.
+      char* key = nullptr;
+      char* value = nullptr;
+      const char* name = splitKeyValueLine(line, &key, &value) ? settingsKeyName(key) : nullptr;
+      if (!name) continue;
+      if (rejectedKey) *rejectedKey = name;
+      return SettingsFileOutcome::ValueTooLong;
+    }
     if (applySettingsLine(line, fields, rejectedKey) == SettingsLineOutcome::ValueTooLong)
       return SettingsFileOutcome::ValueTooLong;
+  }
   if (fields.javaDirectory.text[0] == '\0') return SettingsFileOutcome::NoJavaPath;
   if (fields.classPath.text[0] == '\0') return SettingsFileOutcome::NoClassPath;
   return SettingsFileOutcome::Loaded;

@@ -50,19 +50,27 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
 
 // Gives the next piece of the file into `buffer` as fgets does: at most
 // capacity - 1 bytes, ending after a line feed or at the end of the file,
-// always terminated; false at the end of the file. A piece may hold a zero
-// byte, and then only the text before it counts.
+// always terminated, nothing written after the terminator; false at the end
+// of the file. A piece may hold a zero byte, and then only the text before it
+// counts.
 typedef bool (*SettingsPieceReader)(char* buffer, int capacity, void* source);
 
 enum class SettingsFileOutcome { Loaded, ValueTooLong, NoJavaPath, NoClassPath };
 
-// The room of one piece: a line longer than 4095 characters is read, and
-// applied, as several lines.
-const int settingsPieceCapacity = 4096;
+// The room of one line, leading blanks not counted: twice the class path's,
+// so that any value that fits its field fits the line with its key and
+// blanks.
+const int settingsLineCapacity = 8192;
 
-// Applies every piece in turn until one is refused (ValueTooLong, with
+// Applies every line in turn until one is refused (ValueTooLong, with
 // *rejectedKey naming its key), then checks that the required "javapath" and
-// "classpath" were given.
+// "classpath" were given. A line is read whole, however many pieces it takes,
+// and no part of it is ever a line of its own: a UTF-8 byte order mark that
+// starts the file is skipped (Notepad writes one), blanks before the key and
+// after the value do not count against the room, and a line that does not
+// fit it is ignored when it is a comment or has no known key, and refused
+// when it has one (its value could fit no field). A zero byte ends what its
+// line says.
 SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
                                       const char** rejectedKey);
 

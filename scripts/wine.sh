@@ -34,13 +34,20 @@ make_template() {
   local template=${1:?usage: wine.sh template DIR [win64]} arch=${2:-win32}
   mkdir -p "$(dirname "$template")"
   template="$(cd "$(dirname "$template")" && pwd)/$(basename "$template")"
-  [ -f "$template/.ulvane-ready" ] && return 0
+  # A template from before the stock PATH below is made again.
+  [ -f "$template/.ulvane-ready" ] && grep -qs OpenSSH "$template/system.reg" && return 0
   rm -rf "$template" "$template.home"
   # 32-bit unless asked, even where wine64 is installed.
   export WINEARCH=$arch
   use_prefix "$template" "$template.home"
   wineboot </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 || return 1
+  # The system PATH of a stock Windows 10 or later, which ends in a backslash:
+  # every service and program of a run gets it. Set here, since services.exe
+  # reads it once, as the prefix boots.
+  wine reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH /t REG_EXPAND_SZ \
+    /d '%SystemRoot%\system32;%SystemRoot%;%SystemRoot%\System32\Wbem;%SystemRoot%\System32\WindowsPowerShell\v1.0\;%SystemRoot%\System32\OpenSSH\' \
+    /f </dev/null >/dev/null 2>&1 || return 1
   # The Windows version is set per run (ULVANE_WINE_VERSION), not here.
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1

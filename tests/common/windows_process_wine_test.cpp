@@ -1,6 +1,7 @@
 // What the programs ask Windows about their own process, against Wine's
 // kernel32: the cases the host's PATH and the uninstaller's TMP depend on.
 #include "system_error_text.h"
+#include "test_support.h"
 #include "windows_process.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,28 @@ TEST(ModulePath, WholeOrToldThatItWasCutShort) {
   EXPECT_EQ(0, strncmp(whole, cut, length - 1));
 }
 
+// Against the system's message table read directly (the test support's
+// oracle), not another FormatMessageA call.
 TEST(SystemErrorText, TheSystemsTextOrUnknownAlwaysTerminated) {
   char text[256];
-  char* expected = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_FILE_NOT_FOUND, 0x0400,
-                 reinterpret_cast<char*>(&expected), 0, nullptr);
-  ASSERT_TRUE(expected != nullptr);
-  EXPECT_STREQ(expected, systemErrorText(ERROR_FILE_NOT_FOUND, text, sizeof text));
+  for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SERVICE_EXISTS, ERROR_BAD_EXE_FORMAT}) {
+    std::string expected = ulvane_test::systemText(code);
+    ASSERT_NE("Unknown Error", expected) << code;
+    EXPECT_EQ(expected, systemErrorText(code, text, sizeof text)) << code;
+    EXPECT_EQ("\r\n", expected.substr(expected.size() - 2)) << code;
+  }
   char small[6];
-  EXPECT_EQ(std::string(expected, 5), systemErrorText(ERROR_FILE_NOT_FOUND, small, sizeof small));
-  LocalFree(expected);
+  EXPECT_EQ(ulvane_test::systemText(ERROR_FILE_NOT_FOUND).substr(0, 5),
+            systemErrorText(ERROR_FILE_NOT_FOUND, small, sizeof small));
   EXPECT_STREQ("Unknown Error", systemErrorText(0x2000FFFFu, text, sizeof text));
+  EXPECT_EQ("Unknown Error", ulvane_test::systemText(0x2000FFFFu));
+}
+
+// What a "javaexe" naming a file that is not a program gives: a text with
+// an insert, which comes out with the insert as it stands.
+TEST(SystemErrorText, ATextWithAnInsertKeepsIt) {
+  char text[256];
+  std::string got = systemErrorText(ERROR_BAD_EXE_FORMAT, text, sizeof text);
+  EXPECT_NE(std::string::npos, got.find("%1")) << got;
+  EXPECT_EQ(ulvane_test::systemText(ERROR_BAD_EXE_FORMAT), got);
 }

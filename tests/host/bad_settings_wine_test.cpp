@@ -98,9 +98,10 @@ TEST_F(BadSettingsRun, OnlyTheReadablePartOfTheFileCounts) {
       {"0x1A in the middle ends the file", withByte("classpath: C:\\a.jar\nhome", '\x1a', "dir: D:\\\nclasspath: x\n"),
        "C:\\a.jar"},
       {"a line of 4095 characters is whole", "classpath:" + std::string(4085, 'c') + "\n", std::string(4085, 'c')},
-      // Its 4096th character is read as a line of its own, without a colon.
-      {"a line of 4096 characters is two", "classpath:" + std::string(4086, 'c') + "\n", std::string(4085, 'c')},
-      {"a line of 100,000 characters", "classpath:" + std::string(99990, 'c') + "\n", std::string(4085, 'c')},
+      {"a line of 4096 characters is whole", "classpath:" + std::string(4086, 'c') + "\n", std::string(4086, 'c')},
+      // No part of it is a line of its own.
+      {"a comment of 100,000 characters", "classpath: C:\\a.jar\n#" + std::string(99990, 'c') + "classpath: C:\\b\n",
+       "C:\\a.jar"},
       {"binary garbage around the lines",
        binaryGarbage(3000, false) + "\nclasspath: C:\\a.jar\n" + binaryGarbage(3000, false),
        "C:\\a.jar"},

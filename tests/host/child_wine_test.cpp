@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace ulvane_test;
 using namespace host_test;
@@ -17,10 +18,18 @@ std::string hostPath() {
   return path;
 }
 
+// A value in double quotes as the Java launcher's C runtime reads it back
+// whole: the backslashes before the closing quote doubled (the stock PATH
+// of this prefix ends in one).
+std::string quoted(const std::string& value) {
+  size_t end = value.find_last_not_of('\\') + 1;
+  return "\"" + value + std::string(value.size() - end, '\\') + "\"";
+}
+
 std::string commandLine(const std::string& directory, const std::string& path, const std::string& ini,
                         const std::string& javaExe, bool service) {
-  return "java -Djava.library.path=\"" + directory + ";" + path + "\" pernhalt.tools.ServerManager -c \"" + ini +
-         "\" -javaexe \"" + javaExe + "\" -read" + (service ? " -service" : "");
+  return "java -Djava.library.path=" + quoted(directory + ";" + path) + " pernhalt.tools.ServerManager -c " +
+         quoted(ini) + " -javaexe " + quoted(javaExe) + " -read" + (service ? " -service" : "");
 }
 
 TEST(JavaCommandLine, InteractiveRunFromADirectoryWithBlanks) {
@@ -60,6 +69,76 @@ TEST(JavaCommandLine, AHostInTheRootDirectoryKeepsItsBackslash) {
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_EQ(commandLine("C:\\", hostPath(), "C:\\UlvaneWinservice.ini", standIn.exePath(), false),
             standIn.value("cmdline"));
+}
+
+// What the Java launcher's C runtime makes of the line: the stand-in's argv.
+std::vector<std::string> expectedArguments(const std::string& libraryPath, const std::string& ini,
+                                           const std::string& javaExe, bool service) {
+  std::vector<std::string> arguments = {"java", "-Djava.library.path=" + libraryPath,
+                                        "pernhalt.tools.ServerManager", "-c", ini, "-javaexe", javaExe, "-read"};
+  if (service) arguments.push_back("-service");
+  return arguments;
+}
+
+// The stock PATH of Windows 10 from 1809 on ends in a backslash; an entry
+// may be written in double quotes. Each comes through whole, the main class
+// an argument of its own.
+TEST(JavaCommandLine, EveryPathReachesTheJavaProcessAsOneArgument) {
+  HostCopy host("host odd path");
+  ASSERT_TRUE(host.writeStandInSettings());
+  ASSERT_TRUE(host.standIn.setBehaviour("lifetime-ms=0\n"));
+  struct Case {
+    const char* path;
+    const char* received;
+  } cases[] = {
+      {"C:\\windows\\system32;C:\\windows;C:\\Windows\\System32\\OpenSSH\\",
+       "C:\\windows\\system32;C:\\windows;C:\\Windows\\System32\\OpenSSH\\"},
+      {"C:\\windows;C:\\tools\\\\", "C:\\windows;C:\\tools\\\\"},
+      {"C:\\windows;\"C:\\Program Files\\Tool\\\";C:\\bin", "C:\\windows;C:\\Program Files\\Tool\\;C:\\bin"},
+      {"\"C:\\Program Files\\Tool\"", "C:\\Program Files\\Tool"},
+      {"%SystemRoot%\\system32;C:\\100% sure ;C:\\windows", "%SystemRoot%\\system32;C:\\100% sure ;C:\\windows"},
+  };
+  std::string path = hostPath();
+  for (const Case& c : cases) {
+    host.standIn.clearRecord();
+    ASSERT_TRUE(SetEnvironmentVariableA("PATH", c.path));
+    ProcessResult r = host.run("-interactive");
+    SetEnvironmentVariableA("PATH", path.c_str());
+    EXPECT_EQ(1u, r.exitCode) << c.path;
+    EXPECT_EQ("", r.err) << c.path;
+    EXPECT_EQ(expectedArguments(host.dir + ";" + c.received, host.ini, host.standIn.exePath(), false),
+              host.standIn.arguments())
+        << c.path;
+  }
+}
+
+// A service's environment is the system's: under this prefix's Service
+// Control Manager, the stock PATH of Windows 10 and later, which ends in a
+// backslash (scripts/wine.sh sets it before the prefix boots).
+TEST(JavaCommandLine, AServiceRunWhosePathEndsInABackslash) {
+  HostCopy host("host service path");
+  ASSERT_TRUE(host.writeStandInSettings());
+  ASSERT_TRUE(host.standIn.setBehaviour("stdin=obey\n"));
+  ProcessResult install = host.run("-install");
+  ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+  ASSERT_TRUE(startService(hostServiceName));
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+
+  // The Java process's PATH is the Java directory, then the service's own.
+  std::string javaPath;
+  for (const std::string& entry : host.standIn.environment())
+    if (entry.compare(0, 5, "PATH=") == 0) javaPath = entry.substr(5);
+  std::string front = host.standInDirectory() + ";";
+  ASSERT_EQ(0u, javaPath.find(front)) << javaPath;
+  std::string servicePath = javaPath.substr(front.size());
+  ASSERT_GT(servicePath.size(), 9u);
+  EXPECT_EQ("\\OpenSSH\\", servicePath.substr(servicePath.size() - 9)) << servicePath;
+  EXPECT_EQ(expectedArguments(host.dir + ";" + servicePath, host.ini, host.standIn.exePath(), true),
+            host.standIn.arguments());
+
+  SERVICE_STATUS status = {};
+  EXPECT_TRUE(controlService(hostServiceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(hostServiceName, SERVICE_STOPPED, 20000));
 }
 
 TEST(StartFailure, PrintsTheExecutableTheCommandLineAndTheSystemText) {

@@ -142,6 +142,44 @@ TEST_F(RunEvents, AFailedStartIsAnErrorEventWithTheSystemText) {
   expectSourceAroundEvents();
 }
 
+// Without usable settings the service run ends before it connects to the
+// Service Control Manager; the host's own source says why, with the message
+// the log has.
+TEST_F(RunEvents, ASettingsFailureIsAnErrorEventWithTheMessage) {
+  ASSERT_NO_FATAL_FAILURE(install(""));
+  ASSERT_TRUE(probe.writeSettings("javapath: " + probe.dir + "\n"));
+  DWORD startedAt = GetTickCount();
+  startService(serviceName);  // fails, in time, for want of a connection
+  for (DWORD waited = 0; waited < 30000 && !logHas("event-source closed"); waited += 50) Sleep(50);
+  const std::string message = "classpath not specified in initialiation file";
+  EXPECT_EQ((std::vector<Event>{{EVENTLOG_ERROR_TYPE, EVENT_SETTINGS_FAILED, message}}), events());
+  expectSourceAroundEvents();
+  for (const std::string& line : logLines()) EXPECT_NE(0u, line.find("dispatcher")) << line;
+  std::string serviceLog;
+  ASSERT_TRUE(readFile(probe.dir + "\\host_control_probe.log", &serviceLog));
+  EXPECT_NE(std::string::npos, serviceLog.find(message + "\r\n")) << serviceLog;
+  EXPECT_TRUE(probe.standIn.record().empty());
+  EXPECT_LT(GetTickCount() - startedAt, 60000u);
+}
+
+// The same from a console, with no argument: exit code 0, the message on
+// standard error and in the event, no connection tried.
+TEST_F(RunEvents, ASettingsFailureOfTheServiceRunFromAConsoleIsAnEventToo) {
+  ASSERT_TRUE(probe.writeSettings("javapath: " + std::string(300, 'j') + "\nclasspath: C:\\a.jar\n"));
+  ProcessResult r = probe.run("");
+  EXPECT_EQ(0u, r.exitCode);
+  std::string message = "Value of javapath in " + probe.ini + " is too long";
+  EXPECT_EQ(asWritten(message + "\n"), r.err);
+  EXPECT_EQ((std::vector<Event>{{EVENTLOG_ERROR_TYPE, EVENT_SETTINGS_FAILED, message}}), events());
+  expectSourceAroundEvents();
+  for (const std::string& line : logLines()) EXPECT_NE(0u, line.find("dispatcher")) << line;
+  // A console run's settings failure stays on the console.
+  probe.writeSettings("");
+  ProcessResult interactive = probe.run("-interactive");
+  EXPECT_EQ(0u, interactive.exitCode);
+  EXPECT_EQ(1u, events().size());
+}
+
 TEST_F(RunEvents, ConsoleRunsReportNothing) {
   ASSERT_TRUE(probe.writeStandInSettings());
   ASSERT_TRUE(probe.standIn.setBehaviour("lifetime-ms=0\n"));
@@ -168,6 +206,7 @@ TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
       {EVENT_CRASHED, {"3", nullptr}, "ended on its own with exit code 3, although no stop was requested"},
       {EVENT_ENDED_BY_FORCE, {"180", nullptr}, "within the stop time-out of 180 seconds and was ended by force"},
       {EVENT_START_FAILED, {"2", "File not found."}, "could not be started (Windows error 2): File not found."},
+      {EVENT_SETTINGS_FAILED, {"classpath not specified", nullptr}, "could not be used. classpath not specified"},
   };
   for (const Case& c : cases) {
     char text[1024] = {};

@@ -57,6 +57,9 @@ TEST(SettingsFailures, AValueThatDoesNotFitItsFieldIsRefusedNamingTheKey) {
       {"javaexe: C:\\" + std::string(253, 'j') + "\n", "javaexe"},
       {"homedir: C:\\" + std::string(253, 'h') + "\n", "homedir"},
       {"JavaPath: C:\\" + std::string(253, 'p') + "\n", "javapath"},
+      // Refused, however long, never cut.
+      {"classpath: " + std::string(4096, 'c') + "\n", "classpath"},
+      {"classpath: " + std::string(100000, 'c') + "\n", "classpath"},
   };
   for (const Row& row : rows) {
     HostCopy host("settings too long");
@@ -143,15 +146,16 @@ TEST_F(SettingsRun, AnEmptyJavaPathIsALoneBackslash) {
   EXPECT_EQ(0u, environmentValue("PATH").find("\\;C:\\"));
 }
 
-TEST_F(SettingsRun, ALineOf5000CharactersIsReadAsTwoPieces) {
-  // The first 4095 characters set the class path; the rest, a line of its
-  // own, sets the Java executable.
-  std::string classPath(4095 - 10, 'c');
-  std::string line = "classpath:" + classPath + "javaexe: " + host.standIn.exePath();
-  line += std::string(5000 - line.size(), ' ');
-  ASSERT_TRUE(runWith("javapath: C:\\nowhere\n" + line + "\n"));
-  EXPECT_EQ(classPath, environmentValue("CLASSPATH"));
+// As Notepad saves it in UTF-8: a byte order mark, CR LF. A line is read
+// whole: the tail of a long comment, once read as a line of its own, sets
+// nothing.
+TEST_F(SettingsRun, ANotepadFileIsReadLineByLineWhole) {
+  std::string comment = "# " + std::string(4093, '-') + "javaexe: C:\\evil.exe";
+  ASSERT_TRUE(runWith("\xEF\xBB\xBFjavapath: C:\\nowhere\r\n" + comment + "\r\njavaexe: " + host.standIn.exePath() +
+                      "\r\nclasspath: " + std::string(4095, 'c') + "\r\n"));
   EXPECT_EQ(host.standIn.exePath(), javaExeArgument());
+  EXPECT_EQ(std::string(4095, 'c'), environmentValue("CLASSPATH"));
+  EXPECT_EQ(0u, environmentValue("PATH").find("C:\\nowhere\\;"));
 }
 
 TEST_F(SettingsRun, ReadAsText) {

@@ -21,7 +21,8 @@
 //   spawn-grandchild=1     start a copy of itself that only sleeps
 //
 // Record file, one line each, appended and flushed as it happens:
-//   pid=N, cmdline=..., cwd=..., env=ENTRY (each, in block order), env-end,
+//   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
+//   line, the program name first), cwd=..., env=ENTRY (each, in block order), env-end,
 //   started, stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N
 #include <windows.h>
 
@@ -145,9 +146,10 @@ void spawnGrandchild() {
   }
 }
 
-void recordStart() {
+void recordStart(int argc, char** argv) {
   record("pid=" + std::to_string(GetCurrentProcessId()));
   record(std::string("cmdline=") + GetCommandLineA());
+  for (int i = 0; i < argc; ++i) record(std::string("argv=") + argv[i]);
   char cwd[MAX_PATH] = {};
   GetCurrentDirectoryA(sizeof cwd, cwd);
   record(std::string("cwd=") + cwd);
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--grandchild") == 0) {
     for (;;) Sleep(INFINITE);
   }
-  recordStart();
+  recordStart(argc, argv);
 
   std::string out = behaviour("stdout"), err = behaviour("stderr");
   if (!out.empty()) {

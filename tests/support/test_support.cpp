@@ -3,9 +3,11 @@
 #include <ddeml.h>
 #include <shlobj.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #ifndef ULVANE_BIN_DIR
 #error "ULVANE_BIN_DIR must name the directory of the built binaries"
@@ -85,14 +87,76 @@ std::string freshDirectory(const std::string& stem) {
   }
 }
 
+namespace {
+
+// The message table entry of `code` in `module`, straight from its resource,
+// in the ANSI code page; false when the module has none for it.
+bool messageTableText(HMODULE module, DWORD code, std::string* text) {
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_MESSAGETABLE));
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (!data) return false;
+  const MESSAGE_RESOURCE_DATA* table = reinterpret_cast<const MESSAGE_RESOURCE_DATA*>(data);
+  for (DWORD b = 0; b < table->NumberOfBlocks; ++b) {
+    const MESSAGE_RESOURCE_BLOCK& block = table->Blocks[b];
+    if (code < block.LowId || code > block.HighId) continue;
+    const BYTE* at = data + block.OffsetToEntries;
+    for (DWORD id = block.LowId; id < code; ++id) at += reinterpret_cast<const MESSAGE_RESOURCE_ENTRY*>(at)->Length;
+    const MESSAGE_RESOURCE_ENTRY* entry = reinterpret_cast<const MESSAGE_RESOURCE_ENTRY*>(at);
+    size_t bytes = entry->Length - offsetof(MESSAGE_RESOURCE_ENTRY, Text);
+    if (entry->Flags & 1) {  // MESSAGE_RESOURCE_UNICODE
+      std::wstring wide(reinterpret_cast<const wchar_t*>(entry->Text), bytes / sizeof(wchar_t));
+      wide.resize(wcslen(wide.c_str()));
+      int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+      text->assign(static_cast<size_t>(n), '\0');
+      if (n) WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &(*text)[0], n, nullptr, nullptr);
+    } else {
+      std::string narrow(reinterpret_cast<const char*>(entry->Text), bytes);
+      text->assign(narrow.c_str());
+    }
+    return true;
+  }
+  return false;
+}
+
+// A table text as the system gives it out: a line feed stored alone (Wine's
+// tables store them so) comes out as CR LF; the escapes are resolved even
+// when the inserts are left as they stand: %0 ends it, %n, %r and %t are a
+// line end, a CR and a tab, and %%, %. and %! are the character; %1 to %99
+// stay.
+std::string withEscapesResolved(const std::string& raw) {
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char next = i + 1 < raw.size() ? raw[i + 1] : '\0';
+    if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) {
+      text += "\r\n";
+      continue;
+    }
+    if (raw[i] != '%' || next == '\0' || (next >= '1' && next <= '9')) {
+      text += raw[i];
+      continue;
+    }
+    ++i;
+    if (next == '0') break;
+    if (next == 'n') text += "\r\n";
+    else if (next == 'r') text += '\r';
+    else if (next == 't') text += '\t';
+    else text += next;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string systemText(DWORD code) {
-  char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, code, 0x0400,
-                           reinterpret_cast<char*>(&text), 0, nullptr);
-  if (n == 0 || !text) return "Unknown Error";
-  std::string result(text, n);
-  LocalFree(text);
-  return result;
+  // Where FormatMessageA's system texts live: kernelbase from Windows 7 on
+  // (and in Wine), kernel32 before.
+  for (const char* name : {"kernelbase.dll", "kernel32.dll"}) {
+    HMODULE module = GetModuleHandleA(name);
+    std::string raw;
+    if (module && messageTableText(module, code, &raw)) return withEscapesResolved(raw);
+  }
+  return "Unknown Error";
 }
 
 namespace {
@@ -322,19 +386,26 @@ std::string StandIn::stdinBytes() const {
   return bytes;
 }
 
-std::vector<std::string> StandIn::environment() const {
-  std::vector<std::string> entries;
-  for (const std::string& line : record())
-    if (line.compare(0, 4, "env=") == 0) entries.push_back(line.substr(4));
-  return entries;
+namespace {
+
+// The values of every "key=" line, in order.
+std::vector<std::string> valuesOf(const std::vector<std::string>& record, const std::string& key) {
+  std::vector<std::string> values;
+  for (const std::string& line : record)
+    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+      values.push_back(line.substr(key.size() + 1));
+  return values;
 }
 
+}  // namespace
+
+std::vector<std::string> StandIn::environment() const { return valuesOf(record(), "env"); }
+
+std::vector<std::string> StandIn::arguments() const { return valuesOf(record(), "argv"); }
+
 std::string StandIn::value(const std::string& key) const {
-  std::string found;
-  for (const std::string& line : record())
-    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
-      found = line.substr(key.size() + 1);
-  return found;
+  std::vector<std::string> values = valuesOf(record(), key);
+  return values.empty() ? "" : values.back();
 }
 
 HANDLE StandIn::openProcess(DWORD timeoutMs) const {

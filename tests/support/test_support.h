@@ -38,8 +38,10 @@ bool removeTree(const std::string& path);
 // A new empty directory below C:\ whose name starts with `stem` (blanks allowed).
 std::string freshDirectory(const std::string& stem);
 
-// FormatMessageA's text for a system error code, exactly as the system gives it
-// (with its CR LF), or "Unknown Error".
+// The system's text for an error code as FormatMessageA gives it with its
+// inserts left as they stand (with its CR LF), or "Unknown Error". Read from
+// the system's message table itself, not through FormatMessageA, so that it
+// can tell a wrong call of it.
 std::string systemText(DWORD code);
 
 struct ProcessResult {
@@ -78,6 +80,7 @@ class StandIn {
   bool waitFor(const std::string& prefix, DWORD timeoutMs, std::string* rest = nullptr) const;
   std::string stdinBytes() const;               // every byte read, in order
   std::vector<std::string> environment() const; // env= lines, in order
+  std::vector<std::string> arguments() const;   // argv= lines: its C runtime's argv
   std::string value(const std::string& key) const;  // the last "key=" line's value
   bool clearRecord();
   // Waits until the stand-in has started and opens its process, from its

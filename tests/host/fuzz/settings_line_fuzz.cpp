@@ -8,7 +8,9 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4095) size = 4095;  // the host reads at most 4095 characters a line
+  // The longest line the host holds.
+  const size_t longest = settingsLineCapacity - 1;
+  if (size > longest) size = longest;
   std::string line(reinterpret_cast<const char*>(data), size);
   char javaDirectory[256] = {}, javaExecutable[256] = {}, homeDirectory[256] = "C:\\", classPath[4096] = {};
   SettingsFields fields = {{javaDirectory, sizeof javaDirectory},
