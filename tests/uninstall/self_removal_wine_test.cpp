@@ -22,6 +22,13 @@ bool waitUntil(DWORD timeoutMs, bool (*condition)(const std::string&), const std
   }
 }
 bool present(const std::string& path) { return pathExists(path); }
+
+// The system's ping, as the uninstaller names it in the script.
+std::string systemPing() {
+  char system[MAX_PATH], ping[MAX_PATH + 16];
+  UINT n = GetSystemDirectoryA(system, sizeof system);
+  return n > 0 && n < sizeof system && systemProgramPath(system, "ping.exe", ping, sizeof ping) ? ping : "";
+}
 bool absent(const std::string& path) { return !pathExists(path); }
 
 // Starts a program without handing it our handles, in `directory`, as a user
@@ -155,7 +162,8 @@ TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
   ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
   char text[4096];
   const RemovalScriptWait wait = {1, 2, 2};
-  ASSERT_TRUE(formatRemovalScript(locked.c_str(), installDir.c_str(), script.c_str(), wait, text, sizeof text));
+  ASSERT_TRUE(formatRemovalScript(locked.c_str(), installDir.c_str(), script.c_str(), systemPing().c_str(), wait, text,
+                                  sizeof text));
   FILE* file = std::fopen(script.c_str(), "w");
   ASSERT_TRUE(file != nullptr);
   std::fputs(text, file);
