@@ -55,6 +55,19 @@ DWORD openServiceError() {
   return error;
 }
 
+// Registers the service's program as `path`, everything else as it was.
+bool registerProgramAs(const std::string& path) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_CHANGE_CONFIG);
+  bool changed = service && ChangeServiceConfigA(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                                 ("\"" + path + "\"").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  return changed;
+}
+
 bool plantEventSource(DWORD type, const std::string& messageFile) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, eventSourceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
@@ -244,6 +257,38 @@ TEST_F(ServiceRemoval, TheLogsOfAHostThatRanGoWithItsServiceThoughNotListed) {
   ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
 }
 
+TEST_F(ServiceRemoval, TheLogsOfAHostReachedThroughALinkStay) {
+  // The host's directory elsewhere, reached through a link "bin" planted in
+  // the installation directory: its logs there are not the uninstaller's to
+  // delete, as no listed name through that link is.
+  HostCopy host{"Ulvane link target"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  std::string directory = freshDirectory("Ulvane linked install");
+  ASSERT_FALSE(directory.empty());
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\bin", host.dir));
+  ASSERT_TRUE(registerProgramAs(directory + "\\bin\\UlvaneWinservice.exe"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+  std::string log = host.dir + "\\UlvaneWinservice.log";
+  ASSERT_TRUE(pathExists(log)) << "the service run wrote no log";
+  ASSERT_TRUE(writeFile(log + ".1", "an earlier run\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\tbin\\UlvaneWinservice.ini\t1\n", &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  EXPECT_TRUE(pathExists(log));
+  EXPECT_TRUE(pathExists(log + ".1"));
+  EXPECT_TRUE(pathExists(host.ini));
+  EXPECT_EQ(linkAttributes, GetFileAttributesA((directory + "\\bin").c_str()));
+  ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
 TEST_F(ServiceRemoval, AServiceRegisteredWithTheShortFormOfTheHostsPathIsStoppedAndDeleted) {
   HostCopy host{"Ulvane short name"};
   ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
@@ -252,16 +297,7 @@ TEST_F(ServiceRemoval, AServiceRegisteredWithTheShortFormOfTheHostsPathIsStopped
   DWORD n = GetShortPathNameA(host.dir.c_str(), shortDirectory, sizeof shortDirectory);
   ASSERT_TRUE(n > 0 && n < sizeof shortDirectory);
   ASSERT_NE(host.dir, shortDirectory);
-  std::string shortExe = std::string(shortDirectory) + "\\UlvaneWinservice.exe";
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-  ASSERT_TRUE(manager != nullptr);
-  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_CHANGE_CONFIG);
-  bool changed = service && ChangeServiceConfigA(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                                 ("\"" + shortExe + "\"").c_str(), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
-  if (service) CloseServiceHandle(service);
-  CloseServiceHandle(manager);
-  ASSERT_TRUE(changed);
+  ASSERT_TRUE(registerProgramAs(std::string(shortDirectory) + "\\UlvaneWinservice.exe"));
   ASSERT_TRUE(startService(serviceName));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
