@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "path_text.h"  // besideExecutable: the settings file and the log beside the executable
+
 // A fixed-size text array of the host, with the capacity that includes its
 // terminating zero.
 struct TextField {
@@ -73,11 +75,3 @@ const int settingsLineCapacity = 8192;
 // line says.
 SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, const SettingsFields& fields,
                                       const char** rejectedKey);
-
-// The files beside the executable (the settings file, the service run's log)
-// take its path with another extension: `modulePath` with its file-name
-// extension (from the last "." of the file name on) replaced by `extension`;
-// a name without one gets `extension` appended. A dot in a directory name
-// does not count. False, with `buffer` empty, when the result does not fit
-// `size`.
-bool besideExecutable(const char* modulePath, const char* extension, char* buffer, size_t size);

@@ -143,7 +143,13 @@ bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* con
   char stem[256];
   if (std::strlen(baseName) + 1 > sizeof stem) return false;
   std::strcpy(stem, baseName);
-  if (char* dot = std::strrchr(stem, '.')) *dot = '\0';
+  // Only the last component is cut: a dot in a directory name (a profile such
+  // as C:\Users\john.doe, a TMP of C:\my.tmp) would otherwise put the script
+  // outside the temporary directory, where it may not be writable at all.
+  char* name = stem;
+  for (char* p = stem; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  if (char* dot = std::strrchr(name, '.')) *dot = '\0';
 
   // When all 99 names are taken, no script is written: the one named last is
   // someone else's file, and replacing it could destroy it.
@@ -179,16 +185,27 @@ bool withCrLfLineEnds(const char* text, char* out, size_t size) {
   return lines.ok();
 }
 
+bool systemProgramPath(const char* systemDirectory, const char* program, char* out, size_t size) {
+  TextBuilder path(out, size);
+  path.add(systemDirectory);
+  if (!endsInSeparator(systemDirectory)) path.add('\\');
+  path.add(program);
+  bool ok = path.ok() && *systemDirectory;
+  if (!ok && size > 0) out[0] = '\0';
+  return ok;
+}
+
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
-                         const RemovalScriptWait& wait, char* out, size_t size) {
+                         const char* pingProgram, const RemovalScriptWait& wait, char* out, size_t size) {
   if (!validWait(wait)) return false;
   // Quoted, each path can double in length.
   char executable[2 * windowsMaxPath + 3];
   char directory[2 * windowsMaxPath + 3];
   char script[2 * windowsMaxPath + 3];
+  char ping[2 * windowsMaxPath + 3];
   if (!quoteScriptPath(executablePath, executable, sizeof executable) ||
       !quoteScriptPath(installDirectory, directory, sizeof directory) ||
-      !quoteScriptPath(scriptPath, script, sizeof script))
+      !quoteScriptPath(scriptPath, script, sizeof script) || !quoteScriptPath(pingProgram, ping, sizeof ping))
     return false;
 
   TextBuilder text(out, size);
@@ -205,7 +222,11 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
   text.add("if not exist ");
   text.add(executable);
   text.add(" goto removed\n");
-  text.add("ping -n ");
+  // By its full path: a bare "ping" is looked for in the current directory
+  // (the drive's root, where ordinary users may create files) and along PATH
+  // first, and the script runs with the uninstaller's rights.
+  text.add(ping);
+  text.add(" -n ");
   text.addNumber(wait.pauseSeconds + 1);
   text.add(" 127.0.0.1 >nul 2>nul\n");
   text.add("set ulvaneTries=%ulvaneTries%x\n");

@@ -25,7 +25,8 @@ extern unsigned temporaryNameCounter;
 // no base name can be formed or it would not fit.
 bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, size_t size);
 
-// Cuts at the last '.', then tries "%s%i.bat" for i = 0..98; the first that does
+// Cuts at the last '.' of the last path component (a dot in a directory name
+// stays), then tries "%s%i.bat" for i = 0..98; the first that does
 // not exist goes to `scriptPath` (256 bytes). False when none fits or all exist.
 bool chooseScriptPath(const char* baseName, PathExistsFunction exists, void* context, char* scriptPath, size_t size);
 
@@ -50,8 +51,14 @@ extern const RemovalScriptWait defaultRemovalScriptWait;
 // holds it, into `out`. False when that would not fit `size` bytes.
 bool withCrLfLineEnds(const char* text, char* out, size_t size);
 
+// `program` in the system directory (GetSystemDirectoryA's path), into `out`.
+// False, with `out` empty, when the directory is empty or the path would not
+// fit `size` bytes.
+bool systemProgramPath(const char* systemDirectory, const char* program, char* out, size_t size);
+
 // The whole script text (LF line ends; withCrLfLineEnds makes the file's). The
 // script changes to the root of the current drive first, so `scriptPath` must be
-// a full path. False when it would not fit or a path cannot be quoted.
+// a full path; it pauses with the system's ping, named by its full path
+// `pingProgram`. False when it would not fit or a path cannot be quoted.
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
-                         const RemovalScriptWait& wait, char* out, size_t size);
+                         const char* pingProgram, const RemovalScriptWait& wait, char* out, size_t size);

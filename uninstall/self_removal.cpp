@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "private_file_security.h"
 #include "self_removal.h"
 #include "windows_process.h"
 
@@ -26,18 +27,30 @@ bool attributesReadable(const char* path, void*) { return GetFileAttributesA(pat
 // file can be created there. The file is created exclusively: where TMP is
 // unusable the script goes to C:\, which ordinary users may write on, and a
 // file of theirs planted under the name would otherwise be truncated, keep
-// its owner's rights and be started with the uninstaller's.
+// its owner's rights and be started with the uninstaller's. It gets a DACL of
+// its own: inherited from C:\ or from an elevated administrator's TMP, it would
+// let ordinary users (or the same user's unelevated processes) rewrite it
+// while the command interpreter, which reads a batch file again as it runs
+// it, runs it elevated.
 struct ScriptClaim {
   PathExistsFunction exists;
   void* context;
+  SECURITY_ATTRIBUTES* security;
   HANDLE file;
 };
 
 bool unavailable(const char* path, void* context) {
   ScriptClaim& claim = *static_cast<ScriptClaim*>(context);
   if (claim.exists(path, claim.context)) return true;
-  claim.file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  claim.file = CreateFileA(path, GENERIC_WRITE, 0, claim.security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   return claim.file == INVALID_HANDLE_VALUE;
+}
+
+// The system's ping, by its full path.
+bool systemPing(char* path, size_t size) {
+  char directory[MAX_PATH];
+  UINT n = GetSystemDirectoryA(directory, sizeof directory);
+  return n > 0 && n < sizeof directory && systemProgramPath(directory, "ping.exe", path, size);
 }
 
 bool writeAll(HANDLE file, const char* text) {
@@ -75,7 +88,12 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
                         PathExistsFunction exists, void* context, char* scriptPath, size_t size) {
   if (size == 0) return false;
   scriptPath[0] = '\0';
-  ScriptClaim claim = {exists, context, INVALID_HANDLE_VALUE};
+  // Without its own DACL or the system's ping there is no script at all
+  // rather than one that someone else could rewrite or redirect.
+  PrivateFileSecurity security;
+  char ping[MAX_PATH + 16];
+  if (!security.buildForTokenOwner() || !systemPing(ping, sizeof ping)) return false;
+  ScriptClaim claim = {exists, context, security.attributes(), INVALID_HANDLE_VALUE};
   char candidate[256];
   if (!chooseScriptPath(baseName, unavailable, &claim, candidate, sizeof candidate)) return false;
   // The script leaves the current directory before it deletes itself, so it
@@ -86,8 +104,8 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
   char text[4096];
   char lines[2 * sizeof text];
   bool written = n != 0 && n < size &&
-                 formatRemovalScript(executablePath, installDirectory, scriptPath, defaultRemovalScriptWait, text,
-                                     sizeof text) &&
+                 formatRemovalScript(executablePath, installDirectory, scriptPath, ping, defaultRemovalScriptWait,
+                                     text, sizeof text) &&
                  withCrLfLineEnds(text, lines, sizeof lines) && writeAll(claim.file, lines);
   written = CloseHandle(claim.file) && written;
   // The file is ours: it did not exist until it was created above.

@@ -18,7 +18,10 @@ void startSelfRemoval(const char* executablePath, const char* installDirectory);
 // does not find and that can be created as a new file: the file is created
 // exclusively, never opened if it exists, so a file that someone put there
 // after the test is left as it is and the next suffix is tried. Gives the
-// script's full path in `scriptPath` (256 bytes). False, with nothing left
-// behind, when no candidate could be created or the script not written whole.
+// script's full path in `scriptPath` (256 bytes). The file's DACL is its own
+// (private_file_security.h), and the script pauses with the system's ping by
+// its full path. False, with nothing left behind, when no candidate could be
+// created, the DACL or the system directory could not be had, or the script
+// not written whole.
 bool writeRemovalScript(const char* executablePath, const char* installDirectory, const char* baseName,
                         PathExistsFunction exists, void* context, char* scriptPath, size_t size);

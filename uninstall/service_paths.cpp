@@ -28,27 +28,39 @@ bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
   return true;
 }
 
-bool liesInsideDirectory(const char* path, const char* directory) {
-  if (!*directory) return false;
+const char* nameInsideDirectory(const char* path, const char* directory) {
+  if (!*directory) return nullptr;
   const char* p = path;
   const char* d = directory;
   // The two backslashes that open a share path are not one separator.
   while (isPathSeparator(*d) && isPathSeparator(*p)) ++d, ++p;
-  if (isPathSeparator(*d) || isPathSeparator(*p)) return false;
+  if (isPathSeparator(*d) || isPathSeparator(*p)) return nullptr;
   while (*d) {
     if (isPathSeparator(*d)) {
-      if (!isPathSeparator(*p)) return false;
+      if (!isPathSeparator(*p)) return nullptr;
       while (isPathSeparator(*d)) ++d;
       while (isPathSeparator(*p)) ++p;
     } else {
-      if (foldAsciiCase(*d) != foldAsciiCase(*p)) return false;
+      if (foldAsciiCase(*d) != foldAsciiCase(*p)) return nullptr;
       ++d, ++p;
     }
   }
   // "C:\Ulvane" holds "C:\Ulvane\x", not "C:\UlvaneOld\x".
-  if (!isPathSeparator(d[-1]) && !isPathSeparator(*p)) return false;
+  if (!isPathSeparator(d[-1]) && !isPathSeparator(*p)) return nullptr;
   while (isPathSeparator(*p)) ++p;
-  return *p && isSafeRelativeName(p);
+  return *p && isSafeRelativeName(p) ? p : nullptr;
+}
+
+bool liesInsideDirectory(const char* path, const char* directory) {
+  return nameInsideDirectory(path, directory) != nullptr;
+}
+
+bool hostLogNames(const char* hostName, char* log, char* rotated, size_t size) {
+  // As the host names them: its log beside it, and the one old copy.
+  if (besideExecutable(hostName, ".log", log, size) && besideExecutable(hostName, ".log.1", rotated, size))
+    return true;
+  if (size) log[0] = rotated[0] = '\0';
+  return false;
 }
 
 bool messageFilesInsideDirectory(const char* files, const char* directory) {

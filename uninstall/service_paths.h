@@ -25,6 +25,17 @@ bool registeredProgramPath(const char* binaryPath, char* program, size_t size);
 // again (no ".." component, no colon). The directory itself is not inside it.
 bool liesInsideDirectory(const char* path, const char* directory);
 
+// The same test, giving what follows the directory in `path` (its name
+// relative to the directory, separators after the directory skipped), or
+// null when `path` does not lie inside it.
+const char* nameInsideDirectory(const char* path, const char* directory);
+
+// The log files that the host at `hostName` writes beside itself: its name
+// with the extension replaced by ".log", and the old copy ".log.1" that the
+// log becomes when it grows too large. False, with both empty, when either
+// would not fit `size` bytes.
+bool hostLogNames(const char* hostName, char* log, char* rotated, size_t size);
+
 // An event message file value (after its environment strings are expanded):
 // one file or several separated by ';', as the event log reads it. True when
 // it names at least one file and every one of them lies inside `directory`.

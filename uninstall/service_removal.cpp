@@ -3,8 +3,13 @@
 // cannot be done is skipped, like every other removal step.
 #include <windows.h>
 
+#include <cstring>
+
+#include "host_process.h"
+#include "path_text.h"
 #include "product_service.h"
 #include "registry_tree.h"
+#include "removal_paths.h"
 #include "service_paths.h"
 #include "service_removal.h"
 
@@ -17,7 +22,39 @@ const DWORD stopWaitMs = stopWatcherCycles * stopWatcherCycleMs + 20000;
 // A process that has been told to end is gone in a moment.
 const DWORD processEndWaitMs = 10000;
 
-bool programLiesInside(SC_HANDLE service, const char* installDirectory) {
+// The long form of `path` (no 8.3 component), into `out` (`size` bytes): of
+// the whole path when it exists, else of its directory with the last
+// component as it is; else `path` as it is. False when even that does not fit.
+bool longForm(const char* path, char* out, DWORD size) {
+  DWORD n = GetLongPathNameA(path, out, size);
+  if (n > 0 && n < size) return true;
+  char directory[servicePathSize];
+  const char* name = path + strlen(path);
+  while (name > path && !isPathSeparator(name[-1])) --name;
+  size_t length = static_cast<size_t>(name - path);
+  if (length > 0 && length < sizeof directory) {
+    memcpy(directory, path, length);
+    directory[length] = '\0';
+    n = GetLongPathNameA(directory, out, size);
+    if (n > 0 && n < size && n + strlen(name) < size) {
+      strcpy(out + n, name);
+      return true;
+    }
+  }
+  if (strlen(path) >= size) return false;
+  strcpy(out, path);
+  return true;
+}
+
+enum class Program { Inside, Elsewhere, Unknown };
+
+// Whether the service's registered program lies inside the install
+// directory; when it does, the host's name relative to it into `hostName`.
+// Both are compared in their long forms: a registration spelt
+// C:\PROGRA~1\... names the same program as one spelt out, and taking it for
+// another installation's would leave an automatic LocalSystem service
+// pointing at a path that a user could create later.
+Program registeredProgram(SC_HANDLE service, const char* installDirectory, char* hostName, size_t size) {
   // The largest configuration QueryServiceConfigA gives back.
   union {
     QUERY_SERVICE_CONFIGA config;
@@ -25,10 +62,18 @@ bool programLiesInside(SC_HANDLE service, const char* installDirectory) {
   } buffer;
   DWORD needed = 0;
   if (!QueryServiceConfigA(service, &buffer.config, sizeof buffer, &needed) || !buffer.config.lpBinaryPathName)
-    return false;
+    return Program::Unknown;
   char program[servicePathSize];
-  return registeredProgramPath(buffer.config.lpBinaryPathName, program, sizeof program) &&
-         liesInsideDirectory(program, installDirectory);
+  char longProgram[servicePathSize];
+  char longDirectory[servicePathSize];
+  if (!registeredProgramPath(buffer.config.lpBinaryPathName, program, sizeof program) ||
+      !longForm(program, longProgram, sizeof longProgram) ||
+      !longForm(installDirectory, longDirectory, sizeof longDirectory))
+    return Program::Elsewhere;
+  const char* name = nameInsideDirectory(longProgram, longDirectory);
+  if (!name || strlen(name) >= size) return Program::Elsewhere;
+  strcpy(hostName, name);
+  return Program::Inside;
 }
 
 bool queryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status) {
@@ -56,27 +101,16 @@ bool stopAndWait(SC_HANDLE service) {
   }
 }
 
-// The host's process, opened while the service still runs: once STOPPED the
-// Service Control Manager names no process, and the open handle keeps its id
-// from naming another process later. Without the right to end it, it can
-// still be waited for through its linger.
-HANDLE openHostProcess(DWORD processId, bool* mayEnd) {
-  *mayEnd = false;
-  if (processId == 0) return nullptr;
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
-  if (process) {
-    *mayEnd = true;
-    return process;
-  }
-  return OpenProcess(SYNCHRONIZE, FALSE, processId);
-}
-
 // True once the service has reported STOPPED; its host's process is then
 // ended and waited for, so that its executable can be deleted.
 bool stopService(SC_HANDLE service) {
   SERVICE_STATUS_PROCESS status;
   if (!queryStatus(service, &status)) return false;
   if (status.dwCurrentState == SERVICE_STOPPED) return true;
+  // Opened while the service still runs: once STOPPED the Service Control
+  // Manager names no process, and the open handle keeps its id from naming
+  // another process later. Without the right to end it, it can still be
+  // waited for through its linger.
   bool mayEnd = false;
   HANDLE host = openHostProcess(status.dwProcessId, &mayEnd);
   bool stopped = stopAndWait(service);
@@ -115,17 +149,68 @@ void removeEventSource(const char* installDirectory) {
   RegCloseKey(parent);
 }
 
+// Fails closed: a name whose attributes cannot be read for any reason but its
+// absence counts as a link, and is not removed through.
+bool isLinkOrUnreadable(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Deletes the file `name` below the install directory with the checks of a
+// listed file: no link on its way below the directory, and not one itself.
+void deleteBelowInstallDirectory(const char* installDirectory, const char* name) {
+  char path[removalPathSize];
+  if (!formRemovalPath(installDirectory, name, path, sizeof path)) return;
+  size_t ends[maxLinkChecks];
+  size_t count = directoriesToCheckForLinks(installDirectory, path, "", ends);
+  char directory[removalPathSize];
+  for (size_t i = 0; i < count; ++i) {
+    memcpy(directory, path, ends[i]);
+    directory[ends[i]] = '\0';
+    if (isLinkOrUnreadable(directory)) return;
+  }
+  if (!isLinkOrUnreadable(path)) DeleteFileA(path);
+}
+
+// The host writes its log beside itself, whether the installer listed it or
+// not; with the service gone nothing writes it any more, and left behind it
+// would keep the installation directory.
+void removeHostLogs(const char* installDirectory, const char* hostName) {
+  char log[removalPathSize];
+  char rotated[removalPathSize];
+  if (!hostLogNames(hostName, log, rotated, sizeof log)) return;
+  deleteBelowInstallDirectory(installDirectory, log);
+  deleteBelowInstallDirectory(installDirectory, rotated);
+}
+
 }  // namespace
 
-void removeProductService(const char* installDirectory) {
+bool removeProductService(const char* installDirectory) {
+  bool noneLeft = false;
   if (SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)) {
     SC_HANDLE service = OpenServiceA(manager, productServiceName,
                                      SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_STOP | DELETE);
-    // A service of that name whose program lies elsewhere belongs to another
-    // installation and is left exactly as it is.
-    if (service && programLiesInside(service, installDirectory) && stopService(service)) DeleteService(service);
-    if (service) CloseServiceHandle(service);
+    if (!service) {
+      noneLeft = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+    } else {
+      // A service of that name whose program lies elsewhere belongs to
+      // another installation and is left exactly as it is.
+      char hostName[servicePathSize];
+      Program program = registeredProgram(service, installDirectory, hostName, sizeof hostName);
+      if (program == Program::Elsewhere) {
+        noneLeft = true;
+      } else if (program == Program::Inside && stopService(service) && DeleteService(service)) {
+        noneLeft = true;
+        removeHostLogs(installDirectory, hostName);
+      }
+      CloseServiceHandle(service);
+    }
     CloseServiceHandle(manager);
   }
   removeEventSource(installDirectory);
+  return noneLeft;
 }

@@ -5,10 +5,14 @@
 // the removal itself is the thin part that asks the Service Control Manager.
 #pragma once
 
-// When the service's program lies inside `installDirectory`: asks it to stop,
-// waits for STOPPED (bounded by the host's forced end and a margin), ends the
-// host's lingering process and waits for it, then deletes the service. Then
-// deletes the event source whose message file lies inside the directory.
-// Every failure, a refused right included, skips that part silently; a wait
-// that runs out leaves the service as it is.
-void removeProductService(const char* installDirectory);
+// When the service's program lies inside `installDirectory` (both paths
+// compared in their long forms): asks it to stop, waits for STOPPED (bounded
+// by the host's forced end and a margin), ends the host's lingering process
+// and waits for it, then deletes the service, and after it the host's log
+// files beside it (with the link checks of a listed file). Then deletes the
+// event source whose message file lies inside the directory. Every failure,
+// a refused right included, skips that part silently; a wait that runs out
+// leaves the service as it is. True when no service of this installation is
+// left: none is registered, the one registered belongs to another, or it was
+// deleted.
+bool removeProductService(const char* installDirectory);

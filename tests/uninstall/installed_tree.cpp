@@ -13,6 +13,21 @@ namespace flow_test {
 
 namespace {
 
+// The Unix path of a Windows one, from Wine's own kernel32.
+std::string unixPathOf(const std::string& path) {
+  typedef char*(CDECL * UnixFileName)(LPCWSTR);
+  FARPROC exported = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  UnixFileName toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(exported));
+  if (!toUnix) return "";
+  wchar_t wide[MAX_PATH];
+  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
+  char* name = toUnix(wide);
+  if (!name) return "";
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
 void listTree(const std::string& root, const std::string& relative, bool contents, std::vector<std::string>* entries) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((root + relative + "\\*").c_str(), &found);
@@ -177,6 +192,22 @@ std::vector<std::string> treeBelow(const std::string& root, bool contents) {
   listTree(root, "", contents, &entries);
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+bool plantDirectoryLink(const std::string& link, const std::string& target) {
+  std::string from = unixPathOf(target), to = unixPathOf(link);
+  if (from.empty() || to.empty()) return false;
+  std::string commandLine = "/bin/ln -s \"" + from + "\" \"" + to + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  for (int i = 0; i < 50 && GetFileAttributesA(link.c_str()) != linkAttributes; ++i) Sleep(100);
+  return GetFileAttributesA(link.c_str()) == linkAttributes;
 }
 
 }  // namespace flow_test

@@ -72,4 +72,12 @@ size_t entryCount(const std::string& directory);
 // is not followed, and with `contents` each file as "NAME = CONTENT".
 std::vector<std::string> treeBelow(const std::string& root, bool contents = false);
 
+// A directory link as Wine shows a junction: a Unix symbolic link to a
+// directory, which reads as a directory with FILE_ATTRIBUTE_REPARSE_POINT.
+const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+// Plants at `link` a link to the directory `target` with the system's ln, and
+// checks that Windows sees it as one.
+bool plantDirectoryLink(const std::string& link, const std::string& target);
+
 }  // namespace flow_test

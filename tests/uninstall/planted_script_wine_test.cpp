@@ -78,8 +78,10 @@ TEST_F(PlantedScript, ANamePlantedAfterTheTestIsLeftAloneAndTheNextSuffixTaken) 
     EXPECT_EQ(planted, text) << suffix;
   }
   // The script itself: the formatted text, every line ending in CR LF.
-  char expected[4096], lines[8192];
-  ASSERT_TRUE(formatRemovalScript("C:\\Ulvane\\UlvaneUninstall.exe", "C:\\Ulvane\\", script.c_str(),
+  char expected[4096], lines[8192], system[MAX_PATH], ping[MAX_PATH + 16];
+  ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
+  ASSERT_TRUE(systemProgramPath(system, "ping.exe", ping, sizeof ping));
+  ASSERT_TRUE(formatRemovalScript("C:\\Ulvane\\UlvaneUninstall.exe", "C:\\Ulvane\\", script.c_str(), ping,
                                   defaultRemovalScriptWait, expected, sizeof expected));
   ASSERT_TRUE(withCrLfLineEnds(expected, lines, sizeof lines));
   std::string text;

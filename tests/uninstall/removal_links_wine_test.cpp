@@ -18,41 +18,6 @@ using namespace ulvane_test;
 
 namespace {
 
-const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-
-// The Unix path of a Windows one, from Wine's own kernel32.
-std::string unixPathOf(const std::string& path) {
-  typedef char*(CDECL * UnixFileName)(LPCWSTR);
-  FARPROC exported = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-  UnixFileName toUnix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(exported));
-  if (!toUnix) return "";
-  wchar_t wide[MAX_PATH];
-  if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
-  char* name = toUnix(wide);
-  if (!name) return "";
-  std::string result = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
-// Plants at `link` a link to the directory `target`, and checks that Windows
-// sees it as one.
-bool plantDirectoryLink(const std::string& link, const std::string& target) {
-  std::string from = unixPathOf(target), to = unixPathOf(link);
-  if (from.empty() || to.empty()) return false;
-  std::string commandLine = "/bin/ln -s \"" + from + "\" \"" + to + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return false;
-  WaitForSingleObject(info.hProcess, 10000);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  for (int i = 0; i < 50 && GetFileAttributesA(link.c_str()) != linkAttributes; ++i) Sleep(100);
-  return GetFileAttributesA(link.c_str()) == linkAttributes;
-}
-
 // Runs the uninstaller, answers Yes, calls `atTheBox` while the success box
 // is up, answers it and expects exit code 0.
 template <typename AtTheBox>

@@ -10,6 +10,8 @@
 
 namespace {
 
+const char ping[] = "C:\\WINDOWS\\system32\\ping.exe";
+
 // Paths that exist, paths whose test is refused (access denied counts as
 // existing), and every path asked about, in order.
 struct FakeDisk {
@@ -129,8 +131,14 @@ TEST(ScriptPath, CutsAtTheLastDotAndTakesTheFirstFreeSuffix) {
   const std::vector<ScriptPathCase> cases = {
       {"plain", "C:\\TEMP\\T2", {}, "C:\\TEMP\\T20.bat"},
       {"suffix 0 taken", "C:\\TEMP\\T2", {"C:\\TEMP\\T20.bat"}, "C:\\TEMP\\T21.bat"},
-      {"dot in a directory", "C:\\my.tmp\\T2", {}, "C:\\my0.bat"},
-      {"current directory", ".\\T2", {}, "0.bat"},
+      // Only the last component is cut: a dot in a directory stays.
+      {"dot in a directory", "C:\\my.tmp\\T2", {}, "C:\\my.tmp\\T20.bat"},
+      {"dotted profile", "C:\\Users\\john.doe\\AppData\\Local\\Temp\\T2", {},
+       "C:\\Users\\john.doe\\AppData\\Local\\Temp\\T20.bat"},
+      {"dot in the last component", "C:\\my.tmp\\T2.x", {}, "C:\\my.tmp\\T20.bat"},
+      {"slash before it", "C:/my.tmp/T2", {}, "C:/my.tmp/T20.bat"},
+      {"current directory", ".\\T2", {}, ".\\T20.bat"},
+      {"a name that is a dot", "C:\\x.y\\.", {}, "C:\\x.y\\0.bat"},
       {"prefix alone", "T", {}, "T0.bat"},
       {"only 98 left", "C:\\TEMP\\T2", std::vector<std::string>(all.begin(), all.end() - 1), "C:\\TEMP\\T298.bat"},
       {"all 99 taken", "C:\\TEMP\\T2", all, ""},
@@ -186,7 +194,7 @@ TEST(RemovalScript, WaitsBoundedThenRemovesTheDirectoryAndItself) {
   char text[4096];
   const RemovalScriptWait wait = {2, 3, 4};
   ASSERT_TRUE(formatRemovalScript("C:\\100% Ulvane & Co\\UlvaneUninstall.exe", "C:\\100% Ulvane & Co\\",
-                                  "C:\\TEMP\\T20.bat", wait, text, sizeof text));
+                                  "C:\\TEMP\\T20.bat", "C:\\WINNT\\system32\\ping.exe", wait, text, sizeof text));
   EXPECT_EQ(
       "@echo off\n"
       "set ulvaneTries=\n"
@@ -195,7 +203,7 @@ TEST(RemovalScript, WaitsBoundedThenRemovesTheDirectoryAndItself) {
       ":loop\n"
       "del \"C:\\100%% Ulvane & Co\\UlvaneUninstall.exe\" >nul 2>nul\n"
       "if not exist \"C:\\100%% Ulvane & Co\\UlvaneUninstall.exe\" goto removed\n"
-      "ping -n 3 127.0.0.1 >nul 2>nul\n"
+      "\"C:\\WINNT\\system32\\ping.exe\" -n 3 127.0.0.1 >nul 2>nul\n"
       "set ulvaneTries=%ulvaneTries%x\n"
       "if not \"%ulvaneTries%\"==\"xxx\" goto loop\n"
       "set ulvaneTries=\n"
@@ -210,34 +218,72 @@ TEST(RemovalScript, WaitsBoundedThenRemovesTheDirectoryAndItself) {
 TEST(RemovalScript, TheDefaultWaitIsAboutOneTryASecondForTenMinutes) {
   char text[4096];
   ASSERT_TRUE(
-      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
+      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", ping, defaultRemovalScriptWait, text, sizeof text));
   std::string script(text);
-  EXPECT_NE(std::string::npos, script.find("ping -n 2 127.0.0.1"));
+  EXPECT_NE(std::string::npos, script.find("\n\"C:\\WINDOWS\\system32\\ping.exe\" -n 2 127.0.0.1 >nul 2>nul\n"));
   EXPECT_NE(std::string::npos, script.find("\"%ulvaneTries%\"==\"" + std::string(10, 'x') + "\" goto"));
   EXPECT_NE(std::string::npos, script.find("\"%ulvaneRounds%\"==\"" + std::string(60, 'x') + "\" goto"));
+}
+
+TEST(RemovalScript, PausesWithTheSystemPingByItsQuotedFullPathOnly) {
+  // A bare "ping" would be looked for in the drive's root and along PATH
+  // first; no line may start a program by a bare name.
+  char text[4096];
+  ASSERT_TRUE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", "D:\\Win 100%\\system32\\ping.exe",
+                                  defaultRemovalScriptWait, text, sizeof text));
+  std::string script(text);
+  EXPECT_NE(std::string::npos, script.find("\n\"D:\\Win 100%%\\system32\\ping.exe\" -n 2 127.0.0.1"));
+  size_t pings = 0;
+  for (size_t at = script.find("ping"); at != std::string::npos; at = script.find("ping", at + 1)) ++pings;
+  EXPECT_EQ(1u, pings);
+  // A ping path that cannot be a literal gives no script.
+  EXPECT_FALSE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", "C:\\a\"b\\ping.exe",
+                                   defaultRemovalScriptWait, text, sizeof text));
+}
+
+TEST(SystemProgramPath, JoinsTheSystemDirectoryAndTheProgram) {
+  const struct {
+    const char* directory;
+    size_t size;
+    const char* expected;  // null: refused, with an empty result
+  } cases[] = {
+      {"C:\\WINNT\\system32", 64, "C:\\WINNT\\system32\\ping.exe"},
+      {"C:\\", 64, "C:\\ping.exe"},
+      {"", 64, nullptr},
+      {"C:\\W", 14, "C:\\W\\ping.exe"},  // 13 characters and the zero
+      {"C:\\W", 13, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    char out[64];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(c.expected != nullptr, systemProgramPath(c.directory, "ping.exe", out, c.size));
+    EXPECT_STREQ(c.expected ? c.expected : "", out);
+    for (size_t i = c.size; i < sizeof out; ++i) ASSERT_EQ('#', out[i]) << "written past the buffer at " << i;
+  }
 }
 
 TEST(RemovalScript, LongestPathsFitAndASmallBufferIsRefused) {
   std::string percent(259, '%');  // doubles to 518 characters in each literal
   char text[4096];
-  ASSERT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait, text,
+  ASSERT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait, text,
                                   sizeof text));
   size_t needed = std::string(text).size() + 1;
   std::vector<char> exact(needed);
-  EXPECT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
+  EXPECT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
                                   exact.data(), exact.size()));
   std::vector<char> shortBy1(needed - 1);
-  EXPECT_FALSE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
+  EXPECT_FALSE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait,
                                    shortBy1.data(), shortBy1.size()));
 }
 
 TEST(RemovalScript, RefusesAPathThatCannotBeQuotedOrAWaitOutOfRange) {
   char text[4096];
   EXPECT_FALSE(
-      formatRemovalScript("C:\\a\"b.exe", "C:\\a\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
+      formatRemovalScript("C:\\a\"b.exe", "C:\\a\\", "C:\\T20.bat", ping, defaultRemovalScriptWait, text, sizeof text));
   const RemovalScriptWait bad[] = {{0, 10, 60}, {1, 0, 60}, {1, 10, 0}, {1, 101, 60}, {3601, 10, 60}};
   for (const RemovalScriptWait& wait : bad)
-    EXPECT_FALSE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", wait, text, sizeof text));
+    EXPECT_FALSE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", ping, wait, text, sizeof text));
 }
 
 }  // namespace
@@ -269,7 +315,7 @@ TEST(ScriptFileText, EveryLineEndsInCarriageReturnAndLineFeed) {
   // The script as formatted, in the file's form: as many CR LF as lines.
   char text[4096], file[8192];
   ASSERT_TRUE(
-      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", defaultRemovalScriptWait, text, sizeof text));
+      formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", ping, defaultRemovalScriptWait, text, sizeof text));
   ASSERT_TRUE(withCrLfLineEnds(text, file, sizeof file));
   std::string lines = text, crLf = file;
   size_t lineFeeds = 0, pairs = 0;

@@ -22,6 +22,13 @@ bool waitUntil(DWORD timeoutMs, bool (*condition)(const std::string&), const std
   }
 }
 bool present(const std::string& path) { return pathExists(path); }
+
+// The system's ping, as the uninstaller names it in the script.
+std::string systemPing() {
+  char system[MAX_PATH], ping[MAX_PATH + 16];
+  UINT n = GetSystemDirectoryA(system, sizeof system);
+  return n > 0 && n < sizeof system && systemProgramPath(system, "ping.exe", ping, sizeof ping) ? ping : "";
+}
 bool absent(const std::string& path) { return !pathExists(path); }
 
 // Starts a program without handing it our handles, in `directory`, as a user
@@ -145,6 +152,99 @@ TEST_F(SelfRemoval, AnEmptyOrOverlongTmpLeadsToTheDriveRoot) {
   }
 }
 
+TEST_F(SelfRemoval, ATmpBelowADottedDirectoryKeepsItsScript) {
+  // A profile named first.last: cut at the path's last dot, the script would
+  // become C:\john0.bat, outside TMP.
+  std::string profile = freshDirectory("john.doe");
+  ASSERT_FALSE(profile.empty());
+  std::string tmpDir = profile + "\\AppData\\Local\\Temp";
+  ASSERT_TRUE(makeDirectories(tmpDir));
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", tmpDir.c_str()));
+  std::string script = tmpDir + "\\T20.bat";
+
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startHelper(1500, &pi));
+  EXPECT_TRUE(waitUntil(10000, present, script)) << script;
+  ASSERT_TRUE(waitForExit(&pi));
+  EXPECT_TRUE(waitUntil(20000, absent, exe));
+  EXPECT_TRUE(waitUntil(20000, absent, installDir));
+  EXPECT_TRUE(waitUntil(20000, absent, script));
+  EXPECT_FALSE(pathExists("C:\\john0.bat"));
+  EXPECT_FALSE(pathExists(profile.substr(0, profile.find('.')) + "0.bat"));
+}
+
+// A ping.bat that an ordinary user planted, which leaves a marker when run.
+struct PlantedPing {
+  std::string path;
+  std::string marker;
+  bool plant(const std::string& directory, const std::string& markerPath) {
+    path = directory + "\\ping.bat";
+    marker = markerPath;
+    return writeFile(path, "@echo run>>\"" + marker + "\"\r\n");
+  }
+  ~PlantedPing() {
+    if (!path.empty()) DeleteFileA(path.c_str());
+  }
+};
+
+// Runs a script of one try that pauses with `ping` (as given) and waits for
+// `marker`. A batch file started by a batch file without "call" never
+// returns to it, so the script ends there and is deleted here.
+bool markedByOneTryScript(const std::string& directory, const std::string& ping, const std::string& marker) {
+  std::string script = directory + "\\one try.bat";
+  std::string locked = directory + "\\locked.exe";
+  if (!writeFile(locked, "MZ") || !SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+  char text[4096];
+  const RemovalScriptWait wait = {1, 1, 1};
+  if (!formatRemovalScript(locked.c_str(), (directory + "\\kept\\").c_str(), script.c_str(), ping.c_str(), wait,
+                           text, sizeof text) ||
+      !writeFile(script, text))
+    return false;
+  // Started on drive C:, as the uninstaller is: the script's "cd \\" then
+  // goes to C:\\.
+  char previous[MAX_PATH];
+  if (!GetCurrentDirectoryA(sizeof previous, previous) || !SetCurrentDirectoryA(directory.c_str())) return false;
+  bool started = WinExec(("\"" + script + "\"").c_str(), SW_HIDE) > 31;
+  SetCurrentDirectoryA(previous);
+  if (!started) return false;
+  bool marked = waitUntil(20000, present, marker);
+  waitUntil(5000, absent, script);
+  DeleteFileA(script.c_str());
+  return marked;
+}
+
+TEST_F(SelfRemoval, APlantedPingInTheDriveRootOrOnPathIsNeverRun) {
+  std::string area = freshDirectory("Ulvane planted ping");
+  ASSERT_FALSE(area.empty());
+  std::string onPath = area + "\\user bin";
+  ASSERT_TRUE(makeDirectories(onPath));
+  char oldPath[32768];
+  DWORD n = GetEnvironmentVariableA("PATH", oldPath, sizeof oldPath);
+  ASSERT_TRUE(n > 0 && n < sizeof oldPath);
+  ASSERT_TRUE(SetEnvironmentVariableA("PATH", (onPath + ";" + oldPath).c_str()));
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", area.c_str()));
+  PlantedPing early, root;
+  ASSERT_TRUE(early.plant(onPath, area + "\\ran from PATH.txt"));
+
+  // Both plants work here: a bare "ping" runs the one on PATH, and with the
+  // one in the root, that one (the script runs in the drive's root).
+  ASSERT_TRUE(markedByOneTryScript(area, "ping", early.marker)) << "the planted ping on PATH was not found";
+  ASSERT_TRUE(root.plant("C:", area + "\\ran from the root.txt"));
+  ASSERT_TRUE(markedByOneTryScript(area, "ping", root.marker)) << "the planted ping in C:\\ was not found";
+  ASSERT_TRUE(DeleteFileA(early.marker.c_str()) && DeleteFileA(root.marker.c_str()));
+
+  // The uninstaller's script, waiting through several pauses.
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startHelper(4000, &pi));
+  ASSERT_TRUE(waitUntil(10000, present, area + "\\T20.bat"));
+  ASSERT_TRUE(waitForExit(&pi));
+  EXPECT_TRUE(waitUntil(20000, absent, exe));
+  EXPECT_TRUE(waitUntil(20000, absent, area + "\\T20.bat"));
+  EXPECT_FALSE(pathExists(early.marker));
+  EXPECT_FALSE(pathExists(root.marker));
+  SetEnvironmentVariableA("PATH", oldPath);
+}
+
 TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
   // A read-only file cannot be deleted by "del"; with a wait of two rounds of
   // two one-second tries the script ends on its own and removes only itself.
@@ -155,7 +255,8 @@ TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
   ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
   char text[4096];
   const RemovalScriptWait wait = {1, 2, 2};
-  ASSERT_TRUE(formatRemovalScript(locked.c_str(), installDir.c_str(), script.c_str(), wait, text, sizeof text));
+  ASSERT_TRUE(formatRemovalScript(locked.c_str(), installDir.c_str(), script.c_str(), systemPing().c_str(), wait, text,
+                                  sizeof text));
   FILE* file = std::fopen(script.c_str(), "w");
   ASSERT_TRUE(file != nullptr);
   std::fputs(text, file);

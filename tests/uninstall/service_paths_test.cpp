@@ -95,6 +95,50 @@ TEST(LiesInsideDirectory, ComparesAsWindowsResolvesPaths) {
     EXPECT_EQ(c.inside, liesInsideDirectory(c.path, c.directory)) << c.path << " in " << c.directory;
 }
 
+TEST(NameInsideDirectory, IsWhatFollowsTheDirectory) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* name;  // null: not inside
+  } cases[] = {
+      {"C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "C:\\Program Files\\Ulvane\\", "UlvaneWinservice.exe"},
+      {"c:/ulvane//bin\\host.exe", "C:\\Ulvane", "bin\\host.exe"},
+      {"C:\\Ulvane\\bin\\..\\..\\host.exe", "C:\\Ulvane\\", nullptr},
+      {"C:\\UlvaneOld\\host.exe", "C:\\Ulvane", nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = nameInsideDirectory(c.path, c.directory);
+    if (!c.name)
+      EXPECT_EQ(nullptr, name) << c.path;
+    else
+      EXPECT_STREQ(c.name, name) << c.path;
+  }
+}
+
+TEST(HostLogNames, AreTheLogAndItsOldCopyBesideTheHost) {
+  const struct {
+    const char* host;
+    const char* log;
+    const char* rotated;
+  } cases[] = {
+      {"UlvaneWinservice.exe", "UlvaneWinservice.log", "UlvaneWinservice.log.1"},
+      {"bin.d\\host", "bin.d\\host.log", "bin.d\\host.log.1"},  // a dot in a directory does not count
+      {"bin.d/host.two.exe", "bin.d/host.two.log", "bin.d/host.two.log.1"},
+  };
+  for (const auto& c : cases) {
+    char log[64], rotated[64];
+    ASSERT_TRUE(hostLogNames(c.host, log, rotated, sizeof log)) << c.host;
+    EXPECT_STREQ(c.log, log);
+    EXPECT_STREQ(c.rotated, rotated);
+  }
+  // "h.log.1" and its zero take 8 bytes: with 7 neither name is given.
+  char log[8], rotated[8];
+  EXPECT_TRUE(hostLogNames("h.exe", log, rotated, 8));
+  EXPECT_FALSE(hostLogNames("h.exe", log, rotated, 7));
+  EXPECT_STREQ("", log);
+  EXPECT_STREQ("", rotated);
+}
+
 TEST(MessageFilesInsideDirectory, NeedsEveryListedFileInside) {
   const InsideCase cases[] = {
       {"C:\\Ulvane\\UlvaneWinservice.exe", "C:\\Ulvane\\", true},

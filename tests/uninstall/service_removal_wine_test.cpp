@@ -34,6 +34,13 @@ const char hostDescription[] =
     "file\tstand_in_server.exe\t0\n"
     "file\tstand_in.behaviour\t0\n"
     "file\tstand_in.record\t0\n";
+// The same without the host's log: an installer that does not know of it.
+const char hostDescriptionWithoutLog[] =
+    "file\tUlvaneWinservice.exe\t0\n"
+    "file\tUlvaneWinservice.ini\t1\n"
+    "file\tstand_in_server.exe\t0\n"
+    "file\tstand_in.behaviour\t0\n"
+    "file\tstand_in.record\t0\n";
 const char* const hostFiles[] = {"UlvaneWinservice.exe", "UlvaneWinservice.ini", "UlvaneWinservice.log",
                                  "stand_in_server.exe", "stand_in.behaviour", "stand_in.record"};
 
@@ -46,6 +53,19 @@ DWORD openServiceError() {
   if (service) CloseServiceHandle(service);
   CloseServiceHandle(manager);
   return error;
+}
+
+// Registers the service's program as `path`, everything else as it was.
+bool registerProgramAs(const std::string& path) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  SC_HANDLE service = OpenServiceA(manager, serviceName, SERVICE_CHANGE_CONFIG);
+  bool changed = service && ChangeServiceConfigA(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                                 ("\"" + path + "\"").c_str(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  return changed;
 }
 
 bool plantEventSource(DWORD type, const std::string& messageFile) {
@@ -213,6 +233,85 @@ TEST_F(ServiceRemoval, AStoppedRegisteredServiceIsDeleted) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
   // Never started: no Java process was ever run.
   EXPECT_TRUE(host.standIn.record().empty());
+  for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
+  ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
+}
+
+TEST_F(ServiceRemoval, TheLogsOfAHostThatRanGoWithItsServiceThoughNotListed) {
+  HostCopy host{"Ulvane unlisted log"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
+  // The run's log, and an old copy from an earlier run that outgrew it.
+  std::string log = host.dir + "\\UlvaneWinservice.log";
+  std::string oldLog = log + ".1";
+  ASSERT_TRUE(pathExists(log)) << "the service run wrote no log";
+  ASSERT_TRUE(writeFile(oldLog, "an earlier run\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  EXPECT_FALSE(pathExists(log));
+  EXPECT_FALSE(pathExists(oldLog));
+  ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
+}
+
+TEST_F(ServiceRemoval, TheLogsOfAHostReachedThroughALinkStay) {
+  // The host's directory elsewhere, reached through a link "bin" planted in
+  // the installation directory: its logs there are not the uninstaller's to
+  // delete, as no listed name through that link is.
+  HostCopy host{"Ulvane link target"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  std::string directory = freshDirectory("Ulvane linked install");
+  ASSERT_FALSE(directory.empty());
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\bin", host.dir));
+  ASSERT_TRUE(registerProgramAs(directory + "\\bin\\UlvaneWinservice.exe"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+  std::string log = host.dir + "\\UlvaneWinservice.log";
+  ASSERT_TRUE(pathExists(log)) << "the service run wrote no log";
+  ASSERT_TRUE(writeFile(log + ".1", "an earlier run\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\tbin\\UlvaneWinservice.ini\t1\n", &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  EXPECT_TRUE(pathExists(log));
+  EXPECT_TRUE(pathExists(log + ".1"));
+  EXPECT_TRUE(pathExists(host.ini));
+  EXPECT_EQ(linkAttributes, GetFileAttributesA((directory + "\\bin").c_str()));
+  ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+}
+
+TEST_F(ServiceRemoval, AServiceRegisteredWithTheShortFormOfTheHostsPathIsStoppedAndDeleted) {
+  HostCopy host{"Ulvane short name"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  // The directory in its 8.3 form, as C:\PROGRA~1\... is often registered.
+  char shortDirectory[MAX_PATH];
+  DWORD n = GetShortPathNameA(host.dir.c_str(), shortDirectory, sizeof shortDirectory);
+  ASSERT_TRUE(n > 0 && n < sizeof shortDirectory);
+  ASSERT_NE(host.dir, shortDirectory);
+  ASSERT_TRUE(registerProgramAs(std::string(shortDirectory) + "\\UlvaneWinservice.exe"));
+  ASSERT_TRUE(startService(serviceName));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000, &status));
+  DWORD hostId = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &hostId));
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
+
+  UninstallerRun run;
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  // Stopped, its host ended, deleted: every listed file could go.
+  EXPECT_FALSE(processAlive(hostId));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
   for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
   ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
 }

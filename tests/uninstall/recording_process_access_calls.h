@@ -1,0 +1,27 @@
+// What the recording process access calls play and saw (see
+// recording_process_access_calls.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace process_access_test {
+
+struct PlayedSystem {
+  DWORD hostProcessId = 4242;
+  bool tokenOpens = true;
+  bool holdsDebug = true;
+  bool debugEnabled = false;
+  // An open for ending succeeds without the privilege too (a host of the
+  // same user's).
+  bool terminateWithoutDebug = false;
+  DWORD tokenAccess = 0;
+  int tokensOpen = 0;
+  std::vector<std::string> calls;
+};
+
+extern PlayedSystem played;
+
+}  // namespace process_access_test
