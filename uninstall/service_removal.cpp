@@ -117,15 +117,19 @@ void removeEventSource(const char* installDirectory) {
 
 }  // namespace
 
-void removeProductService(const char* installDirectory) {
+bool removeProductService(const char* installDirectory) {
+  bool noneLeft = false;
   if (SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)) {
     SC_HANDLE service = OpenServiceA(manager, productServiceName,
                                      SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_STOP | DELETE);
+    noneLeft = !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
     // A service of that name whose program lies elsewhere belongs to another
     // installation and is left exactly as it is.
-    if (service && programLiesInside(service, installDirectory) && stopService(service)) DeleteService(service);
+    if (service)
+      noneLeft = !programLiesInside(service, installDirectory) || (stopService(service) && DeleteService(service));
     if (service) CloseServiceHandle(service);
     CloseServiceHandle(manager);
   }
   removeEventSource(installDirectory);
+  return noneLeft;
 }

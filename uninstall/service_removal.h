@@ -10,5 +10,6 @@
 // host's lingering process and waits for it, then deletes the service. Then
 // deletes the event source whose message file lies inside the directory.
 // Every failure, a refused right included, skips that part silently; a wait
-// that runs out leaves the service as it is.
-void removeProductService(const char* installDirectory);
+// that runs out leaves the service as it is. True when no product service is
+// left: none was there, it was another installation's, or it was deleted.
+bool removeProductService(const char* installDirectory);

@@ -1,10 +1,15 @@
-// The worker thread: reads the appended data and removes the product, step by
-// step; a step that fails is skipped silently.
+// The removal, step by step: reads the appended data and removes the product;
+// a step that fails is skipped silently, and what stayed is counted for the
+// last box or the silent run's exit code.
 #include <windows.h>
+
+#include <cstring>
 
 #include "dde_client.h"
 #include "listed_removal.h"
+#include "program_group_folders.h"
 #include "registry_tree.h"
+#include "removal_outcome.h"
 #include "removal_paths.h"
 #include "self_removal.h"
 #include "service_removal.h"
@@ -15,28 +20,89 @@
 
 namespace {
 
-// The directory of the executable, ending in a backslash; only this thread
-// touches it.
+// The directory of the executable, ending in a backslash; only the thread
+// that removes touches it.
 char InstallDirectory[removalPathSize];
 
-void deleteFile(const char* path, void*) { DeleteFileA(path); }
+const char uninstallParentKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
+const size_t finishedTextSize = 1024;
+
+bool absenceError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+bool deleteFile(const char* path, void*) {
+  if (DeleteFileA(path)) return true;
+  return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && absenceError(GetLastError());
+}
 
 void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
 
 // The removal asks about directories without a trailing backslash: read with
-// one, a link can show as the directory it leads to.
+// one, a link can show as the directory it leads to. Attributes that cannot
+// be read (access denied to them, among others) mean the name is left alone;
+// only a name that is not there is no link.
 bool isLink(const char* path, void*) {
   DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return !absenceError(GetLastError());
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, nullptr};
+bool listDirectory(const char* directory, ListedEntry entry, void* sink, void*) {
+  char pattern[removalPathSize];
+  size_t length = strlen(directory);
+  if (length + 3 > sizeof pattern) return false;
+  memcpy(pattern, directory, length);
+  memcpy(pattern + length, "\\*", 3);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
+    bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry(found.cFileName, link, sink);
+    // A name may be listed in its short form too.
+    if (found.cAlternateFileName[0]) entry(found.cAlternateFileName, link, sink);
+  } while (FindNextFileA(search, &found));
+  bool whole = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return whole;
+}
 
-void removeUninstallEntry() {
-  HKEY uninstallKey = openRegistryPath(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, listDirectory, nullptr};
+
+// True when the key is gone afterwards. One that cannot be opened for any
+// reason but its absence is still there.
+bool removeUninstallEntry() {
+  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, uninstallParentKey);
   // With no key this only makes one harmless deletion attempt.
-  deleteRegistryTree(uninstallKey, "Ulvane");
-  if (uninstallKey) RegCloseKey(uninstallKey);
+  deleteRegistryTree(parent, "Ulvane");
+  if (parent) RegCloseKey(parent);
+  HKEY key = nullptr;
+  LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  return opened == ERROR_FILE_NOT_FOUND;
+}
+
+// Reads the data and removes the product: false, with nothing removed, when
+// the data is unreadable or damaged.
+bool removeProduct(RemovalOutcome* outcome) {
+  char executablePath[removalPathSize];
+  UninstallData data;
+  // A path cut short would name another file: treated like unreadable data.
+  if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
+      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory) ||
+      !readUninstallData(executablePath, data))
+    return false;
+
+  // Stopped first, so that the host's files are no longer in use.
+  outcome->serviceLeft = !removeProductService(InstallDirectory);
+  outcome->filesLeft = removeListedNames(InstallDirectory, data, windowsRemoval);
+  // Without a shell to talk to, the group's folders are cleared by hand.
+  if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
+  data.clear();
+  outcome->keyLeft = !removeUninstallEntry();
+  startSelfRemoval(executablePath, InstallDirectory);
+  return true;
 }
 
 }  // namespace
@@ -53,26 +119,21 @@ DWORD reportExtractionFailure(HWND window) {
 
 DWORD WINAPI uninstallWorker(LPVOID parameter) {
   HWND window = static_cast<HWND>(parameter);
-  char executablePath[removalPathSize];
-  UninstallData data;
-  // A path cut short would name another file: treated like unreadable data.
-  if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
-      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory) ||
-      !readUninstallData(executablePath, data)) {
+  RemovalOutcome outcome;
+  if (!removeProduct(&outcome)) {
     reportExtractionFailure(window);
     return 0;
   }
-
-  // Stopped first, so that the host's files are no longer in use.
-  removeProductService(InstallDirectory);
-  removeListedNames(InstallDirectory, data, windowsRemoval);
-  data.clear();
-  removeProgramGroup();
-  removeUninstallEntry();
-  startSelfRemoval(executablePath, InstallDirectory);
-
-  MessageBoxA(window, "Ulvane has been removed from the system.", "Finished", MB_OK);
+  char text[finishedTextSize];
+  finishedBoxText(outcome, InstallDirectory, text, sizeof text);
+  MessageBoxA(window, text, "Finished", MB_OK);
   // Posted, not sent: the window procedure ends the loop, the window stays.
   PostMessageA(window, WM_DESTROY, 0, 0);
   return 0;
+}
+
+int runSilentRemoval() {
+  RemovalOutcome outcome;
+  if (!removeProduct(&outcome)) return 1;
+  return silentExitCode(outcome);
 }

@@ -346,7 +346,7 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
   ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
 }
 
-void deleteFileOf(const char* path, void*) { DeleteFileA(path); }
+bool deleteFileOf(const char* path, void*) { return DeleteFileA(path) != 0; }
 void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
 
 // The order of a try after every file, with the real file operations, on a
@@ -357,7 +357,7 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const std::
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
-                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr});
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
