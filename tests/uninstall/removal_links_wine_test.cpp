@@ -5,6 +5,7 @@
 // and follows it in DeleteFileA and RemoveDirectoryA, so such a link stands
 // for a junction here; the fixture makes one with the system's ln.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -161,6 +162,36 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
   EXPECT_EQ(targetsBefore, treeBelow(outside, true));
+}
+
+TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
+  // No Program Manager, so the uninstaller clears the group's folders itself:
+  // the user's is a link to a directory elsewhere that holds an item's file,
+  // the common one a plain folder.
+  ASSERT_TRUE(stopDdeKeeper(10000));
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link target");
+  std::string temporary = freshDirectory("Ulvane temp");
+  const std::string description = "file\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n";
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, description, &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(writeFile(outside + "\\Start Server.lnk", "someone else's"));
+  const std::string linked = programsFolder(CSIDL_PROGRAMS) + "\\Ulvane";
+  const std::string plain = programsFolder(CSIDL_COMMON_PROGRAMS) + "\\Ulvane";
+  ASSERT_TRUE(makeDirectories(programsFolder(CSIDL_PROGRAMS)));
+  ASSERT_TRUE(plantDirectoryLink(linked, outside));
+  ASSERT_TRUE(makeDirectories(plain));
+  ASSERT_TRUE(writeFile(plain + "\\Start Server.lnk", "link"));
+  const std::vector<std::string> targetBefore = treeBelow(outside, true);
+
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+    EXPECT_EQ(targetBefore, treeBelow(outside, true));
+    EXPECT_EQ(linkAttributes, GetFileAttributesA(linked.c_str()));
+    EXPECT_FALSE(pathExists(plain));
+  }));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
 }
 
 }  // namespace
