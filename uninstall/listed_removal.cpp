@@ -194,10 +194,15 @@ class DirectoryListing {
   void forget() { directory_[0] = '\0'; }
 
   // Whether `name` is a link by the listing of the directory whose path is the
-  // first `length` characters of `path`, listed now unless it is the one
-  // held. False when the listing does not show the name or could not be made.
-  bool find(const char* path, size_t length, const char* name, bool* link, const RemovalOperations& operations) {
-    if (!holds(path, length)) load(path, length, operations);
+  // first `length` characters of `path`, listed now (when `mayList`) unless it
+  // is the one held. False when the listing does not show the name, could not
+  // be made or was not to be made.
+  bool find(const char* path, size_t length, const char* name, bool mayList, bool* link,
+            const RemovalOperations& operations) {
+    if (!holds(path, length)) {
+      if (!mayList) return false;
+      load(path, length, operations);
+    }
     if (failed_ || entries_ == 0) return false;
     size_t nameLength = strlen(name);
     uint32_t hash = foldedHash(name, nameLength);
@@ -291,25 +296,46 @@ class DirectoryListing {
   bool failed_ = false;
 };
 
+// The length of the directory part of `path`, before its last separator.
+size_t directoryLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i]; ++i)
+    if (isPathSeparator(path[i])) length = i;
+  return length;
+}
+
 // True when the name at `path` is to be left alone: a link, or unreadable.
 // Looked up in the listing of its directory when the name is a plain last
-// component, else read on its own.
-bool leaveAlone(const char* path, DirectoryListing& listing, const RemovalOperations& operations) {
-  const char* last = nullptr;
-  for (const char* p = path; *p; ++p)
-    if (isPathSeparator(*p)) last = p;
+// component, else read on its own. A directory is listed anew only for a
+// name whose next listed file lies in it too (`nextInSameDirectory`), so
+// that names of directories listed in turn cost no listing each.
+bool leaveAlone(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
+                const RemovalOperations& operations) {
+  size_t length = directoryLength(path);
   bool link = false;
-  if (operations.listDirectory && last && last > path && !isPathSeparator(last[-1]) && last[1] &&
-      listing.find(path, static_cast<size_t>(last - path), last + 1, &link, operations))
+  if (operations.listDirectory && length > 0 && !isPathSeparator(path[length - 1]) && path[length + 1] &&
+      listing.find(path, length, path + length + 1, nextInSameDirectory, &link, operations))
     return link;
   return operations.isLink(path, operations.context);
 }
 
 // Deletes the file unless it is to be left alone; 1 when it was tried and
 // still exists, else 0.
-uint32_t deleteUnlessLink(const char* path, DirectoryListing& listing, const RemovalOperations& operations) {
-  if (leaveAlone(path, listing, operations)) return 0;
+uint32_t deleteUnlessLink(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
+                          const RemovalOperations& operations) {
+  if (leaveAlone(path, nextInSameDirectory, listing, operations)) return 0;
   return operations.deleteFile(path, operations.context) ? 0 : 1;
+}
+
+// The next listed file (after `name`, the `index`th) lies in the directory of
+// `path`, spelt the same way but for the case of ASCII letters.
+bool nextInSameDirectory(const char* installDirectory, const UninstallNameList& files, uint32_t index,
+                         const char* name, const char* path) {
+  if (index + 1 >= files.count) return false;
+  char next[removalPathSize];
+  if (!formRemovalPath(installDirectory, nextUninstallName(name), next, sizeof next)) return false;
+  size_t length = directoryLength(path);
+  return directoryLength(next) == length && equalsIgnoringAsciiCase(path, next, length);
 }
 
 }  // namespace
@@ -363,8 +389,10 @@ uint32_t removeListedNames(const char* installDirectory, const UninstallNameList
     if (!formRemovalPath(installDirectory, name, path, sizeof path) ||
         !reachedWithoutLink(installDirectory, path, checked, operations))
       continue;
-    left += deleteUnlessLink(path, listing, operations);
-    if (switchToBatCompanion(path)) left += deleteUnlessLink(path, listing, operations);
+    // A ".cmd" name's twin lies beside it, so its directory is worth a listing.
+    bool listWorth = hasCmdSuffix(path) || nextInSameDirectory(installDirectory, files, i, name, path);
+    left += deleteUnlessLink(path, listWorth, listing, operations);
+    if (switchToBatCompanion(path)) left += deleteUnlessLink(path, listWorth, listing, operations);
     if ((!planned || attempts[i]) && holdingDirectoryToRemove(path, installDirectory, directory, sizeof directory)) {
       operations.removeDirectory(directory, operations.context);
       checked[0] = '\0';

@@ -373,14 +373,15 @@ TEST(ListedRemoval, ADirectoryIsCheckedAndListedOnceForItsFilesAndAgainAfterATry
   UninstallData data;
   ASSERT_TRUE(listed.decode(data));
   removeListedNames(kInstall, data, on(disk));
-  // A name the listing does not show (gone, or never there) is read on its
-  // own; a listing that fails (P\R is gone) too.
+  // A directory is listed for a name whose next file lies in it too; a name
+  // alone in its directory, and one the listing does not show (a twin that
+  // was never there), is read on its own.
   EXPECT_EQ((std::vector<std::string>{
-                "C:\\U\\P", "C:\\U\\P\\R", "list C:\\U\\P\\R",                            // then P\R is tried
-                "C:\\U\\P", "list C:\\U\\P",                                               // then P
-                "C:\\U\\P", "C:\\U\\P\\R", "list C:\\U\\P\\R", "C:\\U\\P\\R\\f2",               // then P\R again
-                "C:\\U\\a", "list C:\\U\\a", "C:\\U\\a\\3.bat",                                // then a
-                "list C:\\U", "C:\\U\\top.txt", "C:\\U\\P", "C:\\U\\a"}),
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",             // then P\R is tried
+                "C:\\U\\P", "C:\\U\\P\\g",                              // then P
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f2",             // then P\R again
+                "C:\\U\\a", "list C:\\U\\a", "C:\\U\\a\\3.bat",              // then a
+                "C:\\U\\top.txt", "C:\\U\\P", "C:\\U\\a"}),
             disk.checks);
   EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
 }
@@ -406,6 +407,24 @@ TEST(ListedRemoval, TenThousandFilesInAHundredDirectoriesTakeOneListingAndTwoChe
   EXPECT_EQ(0u, removeListedNames(kInstall, data, unlisted(withoutListings)));
   EXPECT_EQ(10000u + 100u + 100u, withoutListings.checks.size());
   EXPECT_EQ(disk.listing(), withoutListings.listing());
+}
+
+TEST(ListedRemoval, DirectoriesListedInTurnAreNotListedForEachName) {
+  // Names that alternate between two directories would otherwise list one of
+  // them for every name.
+  Listed listed;
+  Disk disk;
+  for (int f = 0; f < 50; ++f)
+    for (const char* d : {"a", "b"}) {
+      listed.files.push_back(std::string(d) + "\\file" + std::to_string(f));
+      disk.addFile(std::string(kInstall) + listed.files.back());
+    }
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, on(disk)));
+  EXPECT_EQ(0, std::count_if(disk.checks.begin(), disk.checks.end(),
+                             [](const std::string& c) { return c.compare(0, 5, "list ") == 0; }));
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
 }
 
 TEST(ListedRemoval, CountsTheFilesThatStillExistAfterTheirDeletionWasTried) {
