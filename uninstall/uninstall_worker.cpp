@@ -3,8 +3,6 @@
 // last box or the silent run's exit code.
 #include <windows.h>
 
-#include <cstring>
-
 #include "dde_client.h"
 #include "listed_removal.h"
 #include "program_group_folders.h"
@@ -17,6 +15,7 @@
 #include "uninstall_worker.h"
 #include "uninstaller_window.h"
 #include "windows_process.h"
+#include "windows_removal.h"
 
 namespace {
 
@@ -27,48 +26,6 @@ char InstallDirectory[removalPathSize];
 const char uninstallParentKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
 const size_t finishedTextSize = 1024;
-
-bool absenceError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
-bool deleteFile(const char* path, void*) {
-  if (DeleteFileA(path)) return true;
-  return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && absenceError(GetLastError());
-}
-
-void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
-
-// The removal asks about directories without a trailing backslash: read with
-// one, a link can show as the directory it leads to. Attributes that cannot
-// be read (access denied to them, among others) mean the name is left alone;
-// only a name that is not there is no link.
-bool isLink(const char* path, void*) {
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return !absenceError(GetLastError());
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-bool listDirectory(const char* directory, ListedEntry entry, void* sink, void*) {
-  char pattern[removalPathSize];
-  size_t length = strlen(directory);
-  if (length + 3 > sizeof pattern) return false;
-  memcpy(pattern, directory, length);
-  memcpy(pattern + length, "\\*", 3);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0) continue;
-    bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    entry(found.cFileName, link, sink);
-    // A name may be listed in its short form too.
-    if (found.cAlternateFileName[0]) entry(found.cAlternateFileName, link, sink);
-  } while (FindNextFileA(search, &found));
-  bool whole = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  return whole;
-}
-
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, listDirectory, nullptr};
 
 // True when the key is gone afterwards. One that cannot be opened for any
 // reason but its absence is still there.

@@ -134,8 +134,8 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* c
       std::count(disk.unlistable.begin(), disk.unlistable.end(), key))
     return false;
   const std::string inside = key + "\\";
-  for (auto e = disk.entries.upper_bound(inside); e != disk.entries.end() && e->first.compare(0, inside.size(), inside) == 0;
-       ++e)
+  for (auto e = disk.entries.upper_bound(inside);
+       e != disk.entries.end() && e->first.compare(0, inside.size(), inside) == 0; ++e)
     if (e->first.find('\\', inside.size()) == std::string::npos)
       entry(e->first.c_str() + inside.size(), !e->second.target.empty(), sink);
   return true;
@@ -145,7 +145,9 @@ RemovalOperations on(Disk& disk) {
   return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk};
 }
 // The same without listings: every name read on its own.
-RemovalOperations unlisted(Disk& disk) { return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk}; }
+RemovalOperations unlisted(Disk& disk) {
+  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk};
+}
 
 // A block of names as the reader leaves them: back to back, each ending in a
 // zero byte.
