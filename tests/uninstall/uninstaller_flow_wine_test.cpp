@@ -212,6 +212,39 @@ TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
   EXPECT_EQ((std::vector<std::string>{"\\libs\\", "\\libs\\tools.jar"}), treeBelow(directory));
 }
 
+TEST_F(UninstallerFlow, AKeyThatStaysIsNamedInTheFinishedBoxAndInTheSilentExitCode) {
+  // A subkey whose name has 64 characters stops the key's deletion.
+  const std::string stuck = std::string(uninstallKeyPath) + "\\" + std::string(64, 'k');
+  const std::string keyText =
+      "Ulvane has been removed from the system, except for:\n"
+      "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n"
+      "They could not be removed (in use, or access denied); remove them by hand.";
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "interactive");
+    std::string directory, executable;
+    ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, stuck.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegCloseKey(key);
+    std::vector<std::string> paths = listedPaths(directory, shipped_);
+    if (silent) {
+      UninstallerRun run;
+      ASSERT_TRUE(run.start(executable, temporary_, "/S"));
+      DWORD exitCode = 99;
+      ASSERT_TRUE(run.waitForExit(60000, &exitCode));
+      EXPECT_EQ(2u, exitCode);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [] {}, keyText));
+    }
+    EXPECT_EQ(0u, countExisting(paths));
+    EXPECT_TRUE(registryKeyExists(stuck.c_str()));
+    EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+    EXPECT_FALSE(pathExists(directory));
+    ASSERT_TRUE(removeUninstallParentKey());
+  }
+}
+
 TEST_F(UninstallerFlow, NoRemovesNothing) {
   std::string directory, executable;
   ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
