@@ -16,17 +16,18 @@ const char deleteGroupCommand[] = "[DeleteGroup(\"Ulvane\")]";
 
 }  // namespace
 
-void removeProgramGroup() {
-  if (!startDdeClient()) return;
+bool removeProgramGroup() {
+  if (!startDdeClient()) return false;
   if (!connectDdeServer(programManager, programManager)) {
     stopDdeClient();
-    return;
+    return false;
   }
   // Whether the shell really deleted the group is not looked at: the uninstall
   // goes on either way, and a group that is already gone is rejected too.
   sendDdeExecute(deleteGroupCommand);
   disconnectDdeServer();
   stopDdeClient();
+  return true;
 }
 
 HDDEDATA CALLBACK ddeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

@@ -7,8 +7,11 @@
 #include <ddeml.h>
 
 // Deletes the product's Program Manager group "Ulvane" over DDE (service and
-// topic "PROGMAN"). Reports nothing; the uninstall goes on either way.
-void removeProgramGroup();
+// topic "PROGMAN"). False when no conversation could be opened (no shell that
+// answers, as for a run as SYSTEM with no one logged on): the caller then
+// removes the group's folders itself. Whether the shell carried the command
+// out is not looked at; the uninstall goes on either way.
+bool removeProgramGroup();
 
 bool startDdeClient();
 bool connectDdeServer(const char* serviceName, const char* topicName);

@@ -19,14 +19,19 @@
 // name itself: a link there would lead the removal, with the uninstaller's
 // rights, to files that are not the product's. The files of one directory
 // come one after another, so the deepest directory found to be no link is
-// remembered and its part of the next path not read again; once a directory
-// has been tried for removal it may be gone, and what was found is forgotten.
+// remembered and its part of the next path not read again; and the names
+// themselves are looked up in one listing of the directory that holds them,
+// which gives every entry's attributes at once, links included (a name the
+// listing does not show, or a listing that fails, is read on its own). Once a
+// directory has been tried for removal it may be gone, and what was found,
+// the listing too, is forgotten.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "ascii_text.h"
 #include "listed_removal.h"
+#include "path_text.h"
 #include "removal_paths.h"
 
 namespace {
@@ -173,8 +178,164 @@ bool reachedWithoutLink(const char* installDirectory, const char* path, char* ch
   return true;
 }
 
-void deleteUnlessLink(const char* path, const RemovalOperations& operations) {
-  if (!operations.isLink(path, operations.context)) operations.deleteFile(path, operations.context);
+// The entries of one directory as its listing gave them, each with whether it
+// is a link, found by name ignoring the case of ASCII letters. Its storage is
+// kept from one directory to the next.
+class DirectoryListing {
+ public:
+  DirectoryListing() = default;
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+  ~DirectoryListing() {
+    free(text_);
+    free(slots_);
+  }
+
+  void forget() { directory_[0] = '\0'; }
+
+  // Whether `name` is a link by the listing of the directory whose path is the
+  // first `length` characters of `path`, listed now (when `mayList`) unless it
+  // is the one held. False when the listing does not show the name, could not
+  // be made or was not to be made.
+  bool find(const char* path, size_t length, const char* name, bool mayList, bool* link,
+            const RemovalOperations& operations) {
+    if (!holds(path, length)) {
+      if (!mayList) return false;
+      load(path, length, operations);
+    }
+    if (failed_ || entries_ == 0) return false;
+    size_t nameLength = strlen(name);
+    uint32_t hash = foldedHash(name, nameLength);
+    for (uint32_t i = hash & (slotCount_ - 1); slots_[i]; i = (i + 1) & (slotCount_ - 1)) {
+      const char* entry = text_ + slots_[i];
+      if (equalsIgnoringAsciiCase(entry, name, nameLength) && entry[nameLength] == '\0') {
+        *link = entry[-1] == '1';
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool holds(const char* path, size_t length) const {
+    return directory_[0] && strlen(directory_) == length && equalsIgnoringAsciiCase(directory_, path, length);
+  }
+
+  void load(const char* path, size_t length, const RemovalOperations& operations) {
+    memcpy(directory_, path, length);
+    directory_[length] = '\0';
+    used_ = 1;  // offset 0 stands for a free slot
+    entries_ = 0;
+    if (slots_) memset(slots_, 0, slotCount_ * sizeof *slots_);
+    failed_ = false;
+    failed_ = !operations.listDirectory(directory_, add, this, operations.context) || failed_;
+  }
+
+  // One entry: its link flag, its name and a zero byte in the text; two
+  // entries whose names fold alike (a directory that tells case apart) are
+  // one, a link when either is.
+  static void add(const char* name, bool link, void* sink) {
+    DirectoryListing& self = *static_cast<DirectoryListing*>(sink);
+    if (self.failed_) return;
+    size_t length = strlen(name);
+    if (length >= removalPathSize || !self.room(length + 2)) {
+      self.failed_ = true;
+      return;
+    }
+    uint32_t hash = foldedHash(name, length);
+    uint32_t i = hash & (self.slotCount_ - 1);
+    for (; self.slots_[i]; i = (i + 1) & (self.slotCount_ - 1)) {
+      char* entry = self.text_ + self.slots_[i];
+      if (equalsIgnoringAsciiCase(entry, name, length) && entry[length] == '\0') {
+        if (link) entry[-1] = '1';
+        return;
+      }
+    }
+    self.text_[self.used_] = link ? '1' : '0';
+    memcpy(self.text_ + self.used_ + 1, name, length + 1);
+    self.slots_[i] = static_cast<uint32_t>(self.used_ + 1);
+    self.used_ += length + 2;
+    ++self.entries_;
+  }
+
+  // Room for `bytes` more text and one more entry in a table at most half full.
+  bool room(size_t bytes) {
+    if (used_ + bytes > textCapacity_) {
+      size_t capacity = textCapacity_ ? textCapacity_ : 4096;
+      while (used_ + bytes > capacity) capacity *= 2;
+      if (capacity > 0x7FFFFFFF) return false;
+      char* text = static_cast<char*>(realloc(text_, capacity));
+      if (!text) return false;
+      text_ = text;
+      textCapacity_ = capacity;
+    }
+    if (2 * (entries_ + 1) <= slotCount_) return true;
+    uint32_t count = slotCount_ ? 2 * slotCount_ : 256;
+    uint32_t* slots = static_cast<uint32_t*>(calloc(count, sizeof *slots));
+    if (!slots) return false;
+    for (uint32_t j = 0; j < slotCount_; ++j) {
+      if (!slots_[j]) continue;
+      const char* entry = text_ + slots_[j];
+      uint32_t i = foldedHash(entry, strlen(entry)) & (count - 1);
+      while (slots[i]) i = (i + 1) & (count - 1);
+      slots[i] = slots_[j];
+    }
+    free(slots_);
+    slots_ = slots;
+    slotCount_ = count;
+    return true;
+  }
+
+  char directory_[removalPathSize] = "";
+  char* text_ = nullptr;
+  size_t used_ = 1;
+  size_t textCapacity_ = 0;
+  uint32_t* slots_ = nullptr;  // offset of an entry's name in text_, 0 when free
+  uint32_t slotCount_ = 0;
+  uint32_t entries_ = 0;
+  bool failed_ = false;
+};
+
+// The length of the directory part of `path`, before its last separator.
+size_t directoryLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i]; ++i)
+    if (isPathSeparator(path[i])) length = i;
+  return length;
+}
+
+// True when the name at `path` is to be left alone: a link, or unreadable.
+// Looked up in the listing of its directory when the name is a plain last
+// component, else read on its own. A directory is listed anew only for a
+// name whose next listed file lies in it too (`nextInSameDirectory`), so
+// that names of directories listed in turn cost no listing each.
+bool leaveAlone(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
+                const RemovalOperations& operations) {
+  size_t length = directoryLength(path);
+  bool link = false;
+  if (operations.listDirectory && length > 0 && !isPathSeparator(path[length - 1]) && path[length + 1] &&
+      listing.find(path, length, path + length + 1, nextInSameDirectory, &link, operations))
+    return link;
+  return operations.isLink(path, operations.context);
+}
+
+// Deletes the file unless it is to be left alone; 1 when it was tried and
+// still exists, else 0.
+uint32_t deleteUnlessLink(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
+                          const RemovalOperations& operations) {
+  if (leaveAlone(path, nextInSameDirectory, listing, operations)) return 0;
+  return operations.deleteFile(path, operations.context) ? 0 : 1;
+}
+
+// The next listed file (after `name`, the `index`th) lies in the directory of
+// `path`, spelt the same way but for the case of ASCII letters.
+bool nextInSameDirectory(const char* installDirectory, const UninstallNameList& files, uint32_t index,
+                         const char* name, const char* path) {
+  if (index + 1 >= files.count) return false;
+  char next[removalPathSize];
+  if (!formRemovalPath(installDirectory, nextUninstallName(name), next, sizeof next)) return false;
+  size_t length = directoryLength(path);
+  return directoryLength(next) == length && equalsIgnoringAsciiCase(path, next, length);
 }
 
 }  // namespace
@@ -213,31 +374,36 @@ bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList
   return true;
 }
 
-void removeListedNames(const char* installDirectory, const UninstallData& data, const RemovalOperations& operations) {
-  const UninstallNameList& files = data.fileNames;
+uint32_t removeListedNames(const char* installDirectory, const UninstallNameList& files,
+                           const UninstallNameList& directories, const RemovalOperations& operations) {
   unsigned char* attempts = static_cast<unsigned char*>(malloc(files.count ? files.count : 1));
   // Without memory for a plan every file is followed by a try.
   bool planned = attempts && planDirectoryAttempts(installDirectory, files, attempts);
   char path[removalPathSize];
   char directory[removalPathSize];
   char checked[removalPathSize] = "";
+  DirectoryListing listing;
+  uint32_t left = 0;
   const char* name = files.first;
   for (uint32_t i = 0; i < files.count; ++i, name = nextUninstallName(name)) {
     if (!formRemovalPath(installDirectory, name, path, sizeof path) ||
         !reachedWithoutLink(installDirectory, path, checked, operations))
       continue;
-    deleteUnlessLink(path, operations);
-    if (switchToBatCompanion(path)) deleteUnlessLink(path, operations);
+    // A ".cmd" name's twin lies beside it, so its directory is worth a listing.
+    bool listWorth = hasCmdSuffix(path) || nextInSameDirectory(installDirectory, files, i, name, path);
+    left += deleteUnlessLink(path, listWorth, listing, operations);
+    if (switchToBatCompanion(path)) left += deleteUnlessLink(path, listWorth, listing, operations);
     if ((!planned || attempts[i]) && holdingDirectoryToRemove(path, installDirectory, directory, sizeof directory)) {
       operations.removeDirectory(directory, operations.context);
       checked[0] = '\0';
+      listing.forget();
     }
   }
   free(attempts);
 
   // Listed directories go in their order, each only when empty.
-  name = data.directoryNames.first;
-  for (uint32_t i = 0; i < data.directoryNames.count; ++i, name = nextUninstallName(name)) {
+  name = directories.first;
+  for (uint32_t i = 0; i < directories.count; ++i, name = nextUninstallName(name)) {
     if (formRemovalPath(installDirectory, name, path, sizeof path) &&
         reachedWithoutLink(installDirectory, path, checked, operations) &&
         !operations.isLink(path, operations.context)) {
@@ -245,4 +411,5 @@ void removeListedNames(const char* installDirectory, const UninstallData& data, 
       checked[0] = '\0';
     }
   }
+  return left;
 }

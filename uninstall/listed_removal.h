@@ -6,15 +6,26 @@
 
 #include "uninstall_data.h"
 
-// The file operations the removal uses: DeleteFileA, RemoveDirectoryA and a
-// test of GetFileAttributesA on Windows. The results of the first two are not
-// looked at.
+// Called by a directory listing for each entry but "." and "..": its name and
+// whether it is a reparse point.
+typedef void (*ListedEntry)(const char* name, bool link, void* sink);
+
+// The file operations the removal uses: DeleteFileA, RemoveDirectoryA, a test
+// of GetFileAttributesA and a FindFirstFileA listing on Windows.
 struct RemovalOperations {
-  void (*deleteFile)(const char* path, void* context);
+  // True when the name is gone afterwards, or was never there; false when it
+  // still exists (in use, access denied).
+  bool (*deleteFile)(const char* path, void* context);
+  // Its result is not looked at: only an empty directory goes.
   void (*removeDirectory)(const char* path, void* context);
-  // True when the attributes of `path` can be read and show a reparse point:
-  // a junction, a symbolic link or a mount point.
+  // True when `path` is to be left alone: its attributes show a reparse point
+  // (a junction, a symbolic link, a mount point), or they cannot be read for
+  // any reason but the name's absence (file or path not found).
   bool (*isLink)(const char* path, void* context);
+  // Lists `directory` (no trailing backslash), calling `entry` for each entry.
+  // False when the listing cannot be made whole; what it gave is then not
+  // used. May be null: every name is then read on its own with isLink.
+  bool (*listDirectory)(const char* directory, ListedEntry entry, void* sink, void* context);
   void* context;
 };
 
@@ -34,7 +45,17 @@ bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList
 // file when there is no memory for a plan); then each listed directory. Names
 // that are unsafe or would not fit are skipped, and so is every name whose
 // path passes through a link below the install directory; a file, twin or
-// listed directory that is itself a link is left alone. A user who may write
-// into the install directory can thus not make the removal reach elsewhere by
-// planting a link before it starts.
-void removeListedNames(const char* installDirectory, const UninstallData& data, const RemovalOperations& operations);
+// listed directory that is itself a link, or whose attributes cannot be read,
+// is left alone. A user who may write into the install directory can thus not
+// make the removal reach elsewhere by planting a link before it starts.
+//
+// Gives how many files (listed ones and ".bat" twins) still exist after their
+// deletion was tried: in use, access denied. A name that was never there, and
+// one that was skipped, is not counted.
+uint32_t removeListedNames(const char* installDirectory, const UninstallNameList& files,
+                           const UninstallNameList& directories, const RemovalOperations& operations);
+
+inline uint32_t removeListedNames(const char* installDirectory, const UninstallData& data,
+                                  const RemovalOperations& operations) {
+  return removeListedNames(installDirectory, data.fileNames, data.directoryNames, operations);
+}

@@ -82,8 +82,11 @@ bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallT
     if (!records.skip(droppedFileFields) || !records.countedString(&text, &length)) return false;
     keep(text, length, storage, used);
   }
-  for (uint32_t i = 0; i < t.groupItemCount; ++i)
-    if (!records.countedString(&text, &length) || !records.countedString(&text, &length)) return false;
+  for (uint32_t i = 0; i < t.groupItemCount; ++i) {
+    if (!records.countedString(&text, &length)) return false;
+    keep(text, length, storage, used);
+    if (!records.countedString(&text, &length)) return false;  // the file it opens
+  }
   for (uint32_t i = 0; i < t.directoryCount; ++i) {
     if (!records.countedString(&text, &length)) return false;
     keep(text, length, storage, used);
@@ -120,6 +123,7 @@ void UninstallData::clear() {
   free(storage_);
   storage_ = nullptr;
   fileNames = {nullptr, 0};
+  groupItemCaptions = {nullptr, 0};
   directoryNames = {nullptr, 0};
 }
 
@@ -142,6 +146,8 @@ bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData&
   const char* name = storage;
   if (t.fileCount) data.fileNames = {name, t.fileCount};
   for (uint32_t i = 0; i < t.fileCount; ++i) name = nextUninstallName(name);
+  if (t.groupItemCount) data.groupItemCaptions = {name, t.groupItemCount};
+  for (uint32_t i = 0; i < t.groupItemCount; ++i) name = nextUninstallName(name);
   if (t.directoryCount) data.directoryNames = {name, t.directoryCount};
   return true;
 }

@@ -31,8 +31,9 @@ inline const char* nextUninstallName(const char* name) {
   return name + 1;
 }
 
-// The kept names of the records: `fileNames` and `directoryNames`, both in one
-// block of their own that goes with the object.
+// The kept names of the records: `fileNames`, the caption of each program-group
+// item (`groupItemCaptions`; the file an item opens is not kept) and
+// `directoryNames`, all in one block of their own that goes with the object.
 class UninstallData {
  public:
   UninstallData() = default;
@@ -42,6 +43,7 @@ class UninstallData {
   void clear();  // frees the names, leaving both lists empty
 
   UninstallNameList fileNames = {nullptr, 0};
+  UninstallNameList groupItemCaptions = {nullptr, 0};
   UninstallNameList directoryNames = {nullptr, 0};
 
  private:

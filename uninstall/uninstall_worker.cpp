@@ -1,10 +1,13 @@
-// The worker thread: reads the appended data and removes the product, step by
-// step; a step that fails is skipped silently.
+// The removal, step by step: reads the appended data and removes the product;
+// a step that fails is skipped silently, and what stayed is counted for the
+// last box or the silent run's exit code.
 #include <windows.h>
 
 #include "dde_client.h"
 #include "listed_removal.h"
+#include "program_group_folders.h"
 #include "registry_tree.h"
+#include "removal_outcome.h"
 #include "removal_paths.h"
 #include "self_removal.h"
 #include "service_removal.h"
@@ -12,31 +15,51 @@
 #include "uninstall_worker.h"
 #include "uninstaller_window.h"
 #include "windows_process.h"
+#include "windows_removal.h"
 
 namespace {
 
-// The directory of the executable, ending in a backslash; only this thread
-// touches it.
+// The directory of the executable, ending in a backslash; only the thread
+// that removes touches it.
 char InstallDirectory[removalPathSize];
 
-void deleteFile(const char* path, void*) { DeleteFileA(path); }
+const char uninstallParentKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
+const size_t finishedTextSize = 1024;
 
-void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
-
-// The removal asks about directories without a trailing backslash: read with
-// one, a link can show as the directory it leads to.
-bool isLink(const char* path, void*) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+// True when the key is gone afterwards. One that cannot be opened for any
+// reason but its absence is still there.
+bool removeUninstallEntry() {
+  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, uninstallParentKey);
+  // With no key this only makes one harmless deletion attempt.
+  deleteRegistryTree(parent, "Ulvane");
+  if (parent) RegCloseKey(parent);
+  HKEY key = nullptr;
+  LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  return opened == ERROR_FILE_NOT_FOUND;
 }
 
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, nullptr};
+// Reads the data and removes the product: false, with nothing removed, when
+// the data is unreadable or damaged.
+bool removeProduct(RemovalOutcome* outcome) {
+  char executablePath[removalPathSize];
+  UninstallData data;
+  // A path cut short would name another file: treated like unreadable data.
+  if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
+      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory) ||
+      !readUninstallData(executablePath, data))
+    return false;
 
-void removeUninstallEntry() {
-  HKEY uninstallKey = openRegistryPath(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
-  // With no key this only makes one harmless deletion attempt.
-  deleteRegistryTree(uninstallKey, "Ulvane");
-  if (uninstallKey) RegCloseKey(uninstallKey);
+  // Stopped first, so that the host's files are no longer in use.
+  outcome->serviceLeft = !removeProductService(InstallDirectory);
+  outcome->filesLeft = removeListedNames(InstallDirectory, data, windowsRemoval);
+  // Without a shell to talk to, the group's folders are cleared by hand.
+  if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
+  data.clear();
+  outcome->keyLeft = !removeUninstallEntry();
+  startSelfRemoval(executablePath, InstallDirectory);
+  return true;
 }
 
 }  // namespace
@@ -53,26 +76,21 @@ DWORD reportExtractionFailure(HWND window) {
 
 DWORD WINAPI uninstallWorker(LPVOID parameter) {
   HWND window = static_cast<HWND>(parameter);
-  char executablePath[removalPathSize];
-  UninstallData data;
-  // A path cut short would name another file: treated like unreadable data.
-  if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
-      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory) ||
-      !readUninstallData(executablePath, data)) {
+  RemovalOutcome outcome;
+  if (!removeProduct(&outcome)) {
     reportExtractionFailure(window);
     return 0;
   }
-
-  // Stopped first, so that the host's files are no longer in use.
-  removeProductService(InstallDirectory);
-  removeListedNames(InstallDirectory, data, windowsRemoval);
-  data.clear();
-  removeProgramGroup();
-  removeUninstallEntry();
-  startSelfRemoval(executablePath, InstallDirectory);
-
-  MessageBoxA(window, "Ulvane has been removed from the system.", "Finished", MB_OK);
+  char text[finishedTextSize];
+  finishedBoxText(outcome, InstallDirectory, text, sizeof text);
+  MessageBoxA(window, text, "Finished", MB_OK);
   // Posted, not sent: the window procedure ends the loop, the window stays.
   PostMessageA(window, WM_DESTROY, 0, 0);
   return 0;
+}
+
+int runSilentRemoval() {
+  RemovalOutcome outcome;
+  if (!removeProduct(&outcome)) return 1;
+  return silentExitCode(outcome);
 }

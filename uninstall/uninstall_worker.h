@@ -1,5 +1,6 @@
-// The uninstaller's one worker thread, which does the removal and ends the
-// program by posting a message to the hidden window (uninstaller_window.h).
+// The uninstaller's removal: on its one worker thread after Yes, which ends the
+// program by posting a message to the hidden window (uninstaller_window.h), or
+// on the main thread of a silent run, which shows no box at all.
 #pragma once
 
 #include <windows.h>
@@ -9,3 +10,8 @@ DWORD WINAPI uninstallWorker(LPVOID window);
 
 // Shows the failure box, then posts doneMessage to the window. Gives 0.
 DWORD reportExtractionFailure(HWND window);
+
+// The whole removal with no box, on the calling thread; gives the exit code:
+// 0 when everything listed went, 1 when the data is missing or damaged
+// (nothing is removed), 2 when something stayed.
+int runSilentRemoval();

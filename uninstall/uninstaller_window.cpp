@@ -2,6 +2,7 @@
 // hidden window, its procedure and the message loop.
 #include "uninstaller_window.h"
 
+#include "command_line.h"
 #include "uninstall_worker.h"
 
 const UINT startMessage = RegisterWindowMessageA("PernhaltUlvaneUnInstallationStart");
@@ -64,7 +65,11 @@ LRESULT CALLBACK uninstallerWindowProc(HWND window, UINT message, WPARAM wParam,
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR arguments, int) {
+  // For deployment tools: the whole removal with no window and no box, the
+  // outcome in the exit code.
+  if (asksForSilentRun(arguments)) return runSilentRemoval();
+
   if (!previousInstance) registerWindowClass(instance);
 
   // WM_CREATE posts startMessage, which drives everything else.

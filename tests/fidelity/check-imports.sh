@@ -8,7 +8,7 @@ set -u
 IFS=: read -r -a lists <<<"$1"
 shift
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-allowed_dlls="kernel32.dll advapi32.dll user32.dll wsock32.dll ws2_32.dll msvcrt.dll"
+allowed_dlls="kernel32.dll advapi32.dll user32.dll shell32.dll wsock32.dll ws2_32.dll msvcrt.dll"
 status=0
 for file in "$@"; do
   if [ ! -f "$file" ]; then

@@ -1,5 +1,6 @@
 #include "installed_tree.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -103,13 +104,14 @@ UninstallerRun::~UninstallerRun() {
   CloseHandle(process_);
 }
 
-bool UninstallerRun::start(const std::string& executable, const std::string& temporaryDirectory) {
+bool UninstallerRun::start(const std::string& executable, const std::string& temporaryDirectory,
+                           const std::string& arguments) {
   // The child inherits TMP; its self-removal script goes there.
   SetEnvironmentVariableA("TMP", temporaryDirectory.c_str());
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  std::string commandLine = "\"" + executable + "\"";
+  std::string commandLine = "\"" + executable + "\"" + (arguments.empty() ? "" : " " + arguments);
   if (!CreateProcessA(executable.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &startup,
                       &info))
     return false;
@@ -160,6 +162,12 @@ bool removeUninstallParentKey() {
   const char parent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, parent);
   return !registryKeyExists(parent);
+}
+
+std::string programsFolder(int csidl) {
+  char folder[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, folder, csidl, FALSE)) return "";
+  return folder;
 }
 
 size_t entryCount(const std::string& directory) {

@@ -39,14 +39,15 @@ bool createListedTree(const std::string& directory, const UninstallDescription& 
 bool installUninstaller(const std::string& directory, const std::string& descriptionText, std::string* executable);
 
 // The uninstaller running as a child process, with TMP naming `temporaryDirectory`
-// so that its self-removal script lands where the test can see it.
+// so that its self-removal script lands where the test can see it, and
+// `arguments` after its quoted path on its command line.
 class UninstallerRun {
  public:
   UninstallerRun() = default;
   UninstallerRun(const UninstallerRun&) = delete;
   UninstallerRun& operator=(const UninstallerRun&) = delete;
   ~UninstallerRun();  // ends a run that is still going
-  bool start(const std::string& executable, const std::string& temporaryDirectory);
+  bool start(const std::string& executable, const std::string& temporaryDirectory, const std::string& arguments = "");
   bool waitForExit(DWORD timeoutMs, DWORD* exitCode);
 
  private:
@@ -63,6 +64,10 @@ bool createUninstallKey();
 bool registryKeyExists(const char* path);
 // Takes the whole ...\CurrentVersion\Uninstall key away.
 bool removeUninstallParentKey();
+
+// The shell's Programs folder of all users (CSIDL_COMMON_PROGRAMS) or of this
+// user (CSIDL_PROGRAMS).
+std::string programsFolder(int csidl);
 
 // Names of the entries of a directory (no "." or "..").
 size_t entryCount(const std::string& directory);

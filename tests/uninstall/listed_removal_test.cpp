@@ -37,7 +37,8 @@ struct Disk {
   };
   std::map<std::string, Entry> entries;  // by folded full path
   std::vector<std::string> tries;        // directories tried, in order
-  std::vector<std::string> checks;       // paths tested for being a link, in order
+  std::vector<std::string> checks;       // paths tested for being a link, and "list DIR", in order
+  std::vector<std::string> unlistable;   // folded directories whose listing fails
 
   void addDirectory(const std::string& path) {
     for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
@@ -89,10 +90,14 @@ struct Disk {
   }
 };
 
-void deleteFile(const char* path, void* context) {
+// True when the name is gone afterwards.
+bool deleteFile(const char* path, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   auto found = disk.entries.find(disk.resolved(path, true));
-  if (found != disk.entries.end() && !found->second.directory && !found->second.locked) disk.entries.erase(found);
+  if (found == disk.entries.end()) return true;
+  if (found->second.directory || found->second.locked) return false;
+  disk.entries.erase(found);
+  return true;
 }
 
 void removeDirectory(const char* path, void* context) {
@@ -118,7 +123,31 @@ bool isLink(const char* path, void* context) {
   return found != disk.entries.end() && !found->second.target.empty();
 }
 
-RemovalOperations on(Disk& disk) { return RemovalOperations{deleteFile, removeDirectory, isLink, &disk}; }
+// Lists the entries directly inside the directory, as FindFirstFileA does:
+// their names as on disk (here folded), links as links.
+bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  disk.checks.push_back(std::string("list ") + directory);
+  std::string key = disk.resolved(directory, true);
+  auto found = disk.entries.find(key);
+  if (found == disk.entries.end() || !found->second.directory ||
+      std::count(disk.unlistable.begin(), disk.unlistable.end(), key))
+    return false;
+  const std::string inside = key + "\\";
+  for (auto e = disk.entries.upper_bound(inside);
+       e != disk.entries.end() && e->first.compare(0, inside.size(), inside) == 0; ++e)
+    if (e->first.find('\\', inside.size()) == std::string::npos)
+      entry(e->first.c_str() + inside.size(), !e->second.target.empty(), sink);
+  return true;
+}
+
+RemovalOperations on(Disk& disk) {
+  return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk};
+}
+// The same without listings: every name read on its own.
+RemovalOperations unlisted(Disk& disk) {
+  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk};
+}
 
 // A block of names as the reader leaves them: back to back, each ending in a
 // zero byte.
@@ -335,7 +364,7 @@ TEST(ListedRemoval, NothingIsRemovedThroughALinkNorAsOne) {
             disk.tries);
 }
 
-TEST(ListedRemoval, ADirectoryIsCheckedOnceForItsFilesAndAgainAfterATry) {
+TEST(ListedRemoval, ADirectoryIsCheckedAndListedOnceForItsFilesAndAgainAfterATry) {
   Disk disk;
   disk.addFile("C:\\U\\P\\R\\f1");
   disk.addFile("C:\\U\\P\\g");
@@ -346,17 +375,20 @@ TEST(ListedRemoval, ADirectoryIsCheckedOnceForItsFilesAndAgainAfterATry) {
   UninstallData data;
   ASSERT_TRUE(listed.decode(data));
   removeListedNames(kInstall, data, on(disk));
+  // A directory is listed for a name whose next file lies in it too; a name
+  // alone in its directory, and one the listing does not show (a twin that
+  // was never there), is read on its own.
   EXPECT_EQ((std::vector<std::string>{
-                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",  // then P\R is tried
-                "C:\\U\\P", "C:\\U\\P\\g",                      // then P
-                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f2",  // then P\R again
-                "C:\\U\\a", "C:\\U\\a\\1", "C:\\U\\a\\2", "C:\\U\\a\\3.cmd", "C:\\U\\a\\3.bat",  // then a
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",             // then P\R is tried
+                "C:\\U\\P", "C:\\U\\P\\g",                              // then P
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f2",             // then P\R again
+                "C:\\U\\a", "list C:\\U\\a", "C:\\U\\a\\3.bat",              // then a
                 "C:\\U\\top.txt", "C:\\U\\P", "C:\\U\\a"}),
             disk.checks);
   EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
 }
 
-TEST(ListedRemoval, TenThousandFilesInAHundredDirectoriesTakeOneCheckEachAndOnePerDirectory) {
+TEST(ListedRemoval, TenThousandFilesInAHundredDirectoriesTakeOneListingAndTwoChecksPerDirectory) {
   Listed listed;
   Disk disk;
   for (int d = 0; d < 100; ++d) {
@@ -368,8 +400,84 @@ TEST(ListedRemoval, TenThousandFilesInAHundredDirectoriesTakeOneCheckEachAndOneP
   }
   UninstallData data;
   ASSERT_TRUE(listed.decode(data));
-  removeListedNames(kInstall, data, on(disk));
-  // Each file, each directory on the way to its files, each listed directory.
-  EXPECT_EQ(10000u + 100u + 100u, disk.checks.size());
+  Disk withoutListings = disk;
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, on(disk)));
+  // Each directory on the way to its files, its listing, each listed directory.
+  EXPECT_EQ(100u + 100u + 100u, disk.checks.size());
   EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
+  // Without listings, each file is read on its own as well.
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, unlisted(withoutListings)));
+  EXPECT_EQ(10000u + 100u + 100u, withoutListings.checks.size());
+  EXPECT_EQ(disk.listing(), withoutListings.listing());
+}
+
+TEST(ListedRemoval, DirectoriesListedInTurnAreNotListedForEachName) {
+  // Names that alternate between two directories would otherwise list one of
+  // them for every name.
+  Listed listed;
+  Disk disk;
+  for (int f = 0; f < 50; ++f)
+    for (const char* d : {"a", "b"}) {
+      listed.files.push_back(std::string(d) + "\\file" + std::to_string(f));
+      disk.addFile(std::string(kInstall) + listed.files.back());
+    }
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, on(disk)));
+  EXPECT_EQ(0, std::count_if(disk.checks.begin(), disk.checks.end(),
+                             [](const std::string& c) { return c.compare(0, 5, "list ") == 0; }));
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
+}
+
+TEST(ListedRemoval, CountsTheFilesThatStillExistAfterTheirDeletionWasTried) {
+  // Locked files and twins stay and count; missing, skipped, unlisted and
+  // linked names do not, nor does a directory that stays.
+  Disk disk;
+  disk.addFile("C:\\U\\UlvaneUninstall.exe", true);
+  disk.addFile("C:\\U\\bin\\held.jar", true);
+  disk.addFile("C:\\U\\bin\\start.cmd");
+  disk.addFile("C:\\U\\bin\\start.bat", true);
+  disk.addFile("C:\\U\\bin\\gone.jar");
+  disk.addFile("C:\\U\\docs\\notes.txt");  // not listed
+  disk.addFile("C:\\U\\docs\\index.html");
+  disk.addFile("C:\\T\\f.dll");
+  disk.addLink("C:\\U\\sub", "C:\\T");
+  disk.addFile("C:\\X\\victim.txt");
+  Listed listed{{"bin\\held.jar", "bin\\start.cmd", "bin\\gone.jar", "bin\\missing.jar", "docs\\index.html",
+                 "sub\\f.dll", "..\\X\\victim.txt", "top-missing.txt"},
+                {"bin", "docs"}};
+  for (bool listings : {true, false}) {
+    SCOPED_TRACE(listings ? "with listings" : "without listings");
+    Disk run = disk;
+    UninstallData data;
+    ASSERT_TRUE(listed.decode(data));
+    EXPECT_EQ(2u, removeListedNames(kInstall, data, listings ? on(run) : unlisted(run)));
+    EXPECT_EQ((std::vector<std::string>{"c:\\t\\", "c:\\t\\f.dll", "c:\\u\\", "c:\\u\\bin\\",
+                                        "c:\\u\\bin\\held.jar", "c:\\u\\bin\\start.bat", "c:\\u\\docs\\",
+                                        "c:\\u\\docs\\notes.txt", "c:\\u\\sub", "c:\\u\\ulvaneuninstall.exe",
+                                        "c:\\x\\", "c:\\x\\victim.txt"}),
+              run.listing());
+  }
+  // Nothing listed, nothing counted.
+  UninstallData none;
+  Disk empty;
+  EXPECT_EQ(0u, removeListedNames(kInstall, none, on(empty)));
+}
+
+TEST(ListedRemoval, ADirectoryThatCannotBeListedHasEachNameReadOnItsOwn) {
+  // A link among the files of a directory whose listing fails is still found.
+  Disk disk;
+  disk.addFile("C:\\U\\lib\\a.jar");
+  disk.addFile("C:\\W\\tool.exe");
+  disk.addLink("C:\\U\\lib\\tool.exe", "C:\\W\\tool.exe");
+  disk.unlistable.push_back("c:\\u\\lib");
+  Listed listed{{"lib\\a.jar", "lib\\tool.exe"}, {}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, on(disk)));
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib", "list C:\\U\\lib", "C:\\U\\lib\\a.jar", "C:\\U\\lib\\tool.exe"}),
+            disk.checks);
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\lib\\", "c:\\u\\lib\\tool.exe", "c:\\w\\",
+                                      "c:\\w\\tool.exe"}),
+            disk.listing());
 }

@@ -33,14 +33,14 @@ TEST(ProgramGroup, RemovesTheGroupThatTheShellCreated) {
   ASSERT_TRUE(writeFile(folder + "\\Ulvane Console.lnk", "not empty"));
   ASSERT_TRUE(programManagerExecute("[CreateGroup(\"Ulvane Tools\")]"));
 
-  removeProgramGroup();
+  EXPECT_TRUE(removeProgramGroup());
   EXPECT_FALSE(pathExists(folder));
   EXPECT_TRUE(isDirectory(folder + " Tools")) << "only the group \"Ulvane\" goes";
   expectModuleStateCleared();
 
   // Again, with the group gone: the shell rejects the command, the call still
-  // returns with a fresh instance ended.
-  removeProgramGroup();
+  // returns with a fresh instance ended: a conversation was opened.
+  EXPECT_TRUE(removeProgramGroup());
   expectModuleStateCleared();
 }
 
@@ -50,7 +50,8 @@ TEST(ProgramGroup, WithoutAServerReturnsAndTouchesNothing) {
   ASSERT_TRUE(makeDirectories(folder));
 
   DWORD started = GetTickCount();
-  removeProgramGroup();
+  // No conversation: the caller clears the folders itself.
+  EXPECT_FALSE(removeProgramGroup());
   std::printf("removeProgramGroup without a server returned after %lu ms\n",
               static_cast<unsigned long>(GetTickCount() - started));
   EXPECT_TRUE(isDirectory(folder));
@@ -154,7 +155,7 @@ TEST(ProgramGroup, SendsTwentySixBytesOfTextOnceAndAlwaysEndsTheConversation) {
       RecordingServer server;
       ASSERT_TRUE(server.up());
       DWORD started = GetTickCount();
-      removeProgramGroup();
+      EXPECT_TRUE(removeProgramGroup());
       std::printf("%s: removeProgramGroup returned after %lu ms\n", c.name,
                   static_cast<unsigned long>(GetTickCount() - started));
       expectModuleStateCleared();

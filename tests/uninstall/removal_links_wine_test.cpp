@@ -5,6 +5,7 @@
 // and follows it in DeleteFileA and RemoveDirectoryA, so such a link stands
 // for a junction here; the fixture makes one with the system's ln.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "installed_tree.h"
 #include "test_support.h"
+#include "windows_removal.h"
 
 using namespace flow_test;
 using namespace ulvane_test;
@@ -126,6 +128,80 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
   EXPECT_EQ(targetsBefore, treeBelow(outside, true));
+}
+
+TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
+  // No Program Manager, so the uninstaller clears the group's folders itself:
+  // the user's is a link to a directory elsewhere that holds an item's file,
+  // the common one a plain folder.
+  ASSERT_TRUE(stopDdeKeeper(10000));
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link target");
+  std::string temporary = freshDirectory("Ulvane temp");
+  const std::string description = "file\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n";
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, description, &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(writeFile(outside + "\\Start Server.lnk", "someone else's"));
+  const std::string linked = programsFolder(CSIDL_PROGRAMS) + "\\Ulvane";
+  const std::string plain = programsFolder(CSIDL_COMMON_PROGRAMS) + "\\Ulvane";
+  ASSERT_TRUE(makeDirectories(programsFolder(CSIDL_PROGRAMS)));
+  ASSERT_TRUE(plantDirectoryLink(linked, outside));
+  ASSERT_TRUE(makeDirectories(plain));
+  ASSERT_TRUE(writeFile(plain + "\\Start Server.lnk", "link"));
+  const std::vector<std::string> targetBefore = treeBelow(outside, true);
+
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+    EXPECT_EQ(targetBefore, treeBelow(outside, true));
+    EXPECT_EQ(linkAttributes, GetFileAttributesA(linked.c_str()));
+    EXPECT_FALSE(pathExists(plain));
+  }));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+void collectEntry(const char* name, bool link, void* sink) {
+  static_cast<std::vector<std::string>*>(sink)->push_back(std::string(name) + (link ? " (link)" : ""));
+}
+
+TEST(WindowsRemovalOperations, WhatEachResultMeansForTheRemoval) {
+  std::string directory = freshDirectory("Ulvane operations");
+  std::string outside = freshDirectory("Ulvane link target");
+  ASSERT_TRUE(writeFile(directory + "\\plain.txt", "x"));
+  ASSERT_TRUE(writeFile(directory + "\\held.txt", "x"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\link", outside));
+  auto isLink = [](const std::string& path) { return windowsRemoval.isLink(path.c_str(), nullptr); };
+
+  // Links, and names whose attributes cannot be read, are left alone; a name
+  // that is not there, or whose directory is not, is no link.
+  EXPECT_TRUE(isLink(directory + "\\link"));
+  EXPECT_FALSE(isLink(directory + "\\plain.txt"));
+  EXPECT_FALSE(isLink(directory + "\\missing.txt"));
+  EXPECT_FALSE(isLink(directory + "\\missing\\x.txt"));
+  const std::string unreadable = directory + "\\bad\"name";
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(unreadable.c_str()));
+  DWORD error = GetLastError();
+  ASSERT_TRUE(error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) << error;
+  EXPECT_TRUE(isLink(unreadable)) << "attributes unreadable with error " << error;
+
+  // One listing gives every entry, links as links.
+  std::vector<std::string> entries;
+  ASSERT_TRUE(windowsRemoval.listDirectory(directory.c_str(), collectEntry, &entries, nullptr));
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ((std::vector<std::string>{"held.txt", "link (link)", "plain.txt"}), entries);
+  EXPECT_FALSE(windowsRemoval.listDirectory((directory + "\\missing").c_str(), collectEntry, &entries, nullptr));
+
+  // A deletion tells whether the name stayed: a file held open without delete
+  // sharing does, a missing one never was.
+  HANDLE held = CreateFileA((directory + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_FALSE(windowsRemoval.deleteFile((directory + "\\held.txt").c_str(), nullptr));
+  CloseHandle(held);
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\plain.txt").c_str(), nullptr));
+  EXPECT_FALSE(pathExists(directory + "\\plain.txt"));
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\missing.txt").c_str(), nullptr));
+  EXPECT_TRUE(pathExists(directory + "\\held.txt"));
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ TEST(ShippedFixture, BlockIs3049BytesAndReadsBack87FilesAnd6Directories) {
   std::vector<std::string> fileNames = namesOf(data.fileNames);
   ASSERT_EQ(87u, fileNames.size());
   for (size_t i = 0; i < d.files.size(); ++i) EXPECT_EQ(d.files[i].name, fileNames[i]);
+  std::vector<std::string> captions;
+  for (const UninstallGroupItem& g : d.groupItems) captions.push_back(g.caption);
+  EXPECT_EQ(captions, namesOf(data.groupItemCaptions));
   EXPECT_EQ(d.directories, namesOf(data.directoryNames));
 
   // One byte fewer before the trailer: the last record would reach into it.

@@ -81,6 +81,8 @@ TEST(UninstallDataLayout, HandLaidBlockDecodesAndWriterProducesTheSameBytes) {
   UninstallData data;
   ASSERT_TRUE(decode(image.b, data));
   EXPECT_EQ((std::vector<std::string>{"bin\\start.cmd", "\\lead.txt"}), namesOf(data.fileNames));
+  // An item's caption is kept, the file it opens is not.
+  EXPECT_EQ((std::vector<std::string>{"Caption"}), namesOf(data.groupItemCaptions));
   EXPECT_EQ((std::vector<std::string>{"bin", "logs", ""}), namesOf(data.directoryNames));
 
   UninstallDescription d;

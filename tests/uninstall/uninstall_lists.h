@@ -14,6 +14,6 @@ inline std::vector<std::string> namesOf(const UninstallNameList& list) {
 }
 
 inline bool isEmpty(const UninstallData& data) {
-  return data.fileNames.count == 0 && !data.fileNames.first && data.directoryNames.count == 0 &&
-         !data.directoryNames.first;
+  return data.fileNames.count == 0 && !data.fileNames.first && data.groupItemCaptions.count == 0 &&
+         !data.groupItemCaptions.first && data.directoryNames.count == 0 && !data.directoryNames.first;
 }

@@ -1,6 +1,7 @@
 // UlvaneUninstall end to end under Wine: the real executable with data
 // appended by the writer tool, its boxes answered as a user would.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,18 +106,26 @@ size_t countExisting(const std::vector<std::string>& paths) {
   return count;
 }
 
-// Runs the uninstaller and answers Yes; while the success box is up, calls
+// The "Finished" box's text when `files` listed files stayed in `directory`.
+std::string filesStayedText(unsigned files, const std::string& directory) {
+  return std::string("Ulvane has been removed from the system, except for:\n") + std::to_string(files) +
+         (files == 1 ? " file that remains" : " files that remain") + " in the installation directory " + directory +
+         "\\\n" + "They could not be removed (in use, or access denied); remove them by hand.";
+}
+
+// Runs the uninstaller and answers Yes; while the "Finished" box is up, calls
 // `atTheBox` (everything is removed by then and the script waits), then
-// answers the box and waits for the program to end with exit code 0.
+// checks the box's text, answers it and waits for the program to end with
+// exit code 0.
 void uninstallWithYes(const std::string& executable, const std::string& temporary,
-                      const std::function<void()>& atTheBox) {
+                      const std::function<void()>& atTheBox, const std::string& finishedText = successText) {
   UninstallerRun run;
   ASSERT_TRUE(run.start(executable, temporary));
   ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
   HWND finished = nullptr;
   ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
   atTheBox();
-  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", finishedText.c_str(), okOnly, "OK"));
   DWORD exitCode = 99;
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
   EXPECT_EQ(0u, exitCode);
@@ -174,6 +183,66 @@ TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  std::vector<std::string> paths = listedPaths(directory, shipped_);
+  // Open without delete sharing, as a running program holds its jar.
+  const std::string held = directory + "\\libs\\tools.jar";
+  HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
+      executable, temporary_,
+      [&] {
+        // The held file and the directory it keeps stay; all else went.
+        std::vector<std::string> left;
+        for (const std::string& path : paths)
+          if (pathExists(path) && std::find(left.begin(), left.end(), path) == left.end()) left.push_back(path);
+        EXPECT_EQ((std::vector<std::string>{directory + "\\libs", held}), left);
+        EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+        EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+      },
+      filesStayedText(1, directory)));
+  CloseHandle(file);
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_EQ((std::vector<std::string>{"\\libs\\", "\\libs\\tools.jar"}), treeBelow(directory));
+}
+
+TEST_F(UninstallerFlow, AKeyThatStaysIsNamedInTheFinishedBoxAndInTheSilentExitCode) {
+  // A subkey whose name has 64 characters stops the key's deletion.
+  const std::string stuck = std::string(uninstallKeyPath) + "\\" + std::string(64, 'k');
+  const std::string keyText =
+      "Ulvane has been removed from the system, except for:\n"
+      "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n"
+      "They could not be removed (in use, or access denied); remove them by hand.";
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "interactive");
+    std::string directory, executable;
+    ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, stuck.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegCloseKey(key);
+    std::vector<std::string> paths = listedPaths(directory, shipped_);
+    if (silent) {
+      UninstallerRun run;
+      ASSERT_TRUE(run.start(executable, temporary_, "/S"));
+      DWORD exitCode = 99;
+      ASSERT_TRUE(run.waitForExit(60000, &exitCode));
+      EXPECT_EQ(2u, exitCode);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [] {}, keyText));
+    }
+    EXPECT_EQ(0u, countExisting(paths));
+    EXPECT_TRUE(registryKeyExists(stuck.c_str()));
+    EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+    EXPECT_FALSE(pathExists(directory));
+    ASSERT_TRUE(removeUninstallParentKey());
+  }
 }
 
 TEST_F(UninstallerFlow, NoRemovesNothing) {
@@ -346,7 +415,7 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
   ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
 }
 
-void deleteFileOf(const char* path, void*) { DeleteFileA(path); }
+bool deleteFileOf(const char* path, void*) { return DeleteFileA(path) != 0; }
 void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
 
 // The order of a try after every file, with the real file operations, on a
@@ -357,7 +426,7 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const std::
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
-                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr});
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
@@ -370,12 +439,17 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
-    for (const Edge& edge : installation.edges) {
-      if (edge.onDisk.empty()) continue;
-      EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
-    }
-  }));
+  // Only the locked file counts as staying: the skipped names were never
+  // tried, the unlisted ones are not the product's.
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
+      executable, temporary_,
+      [&] {
+        for (const Edge& edge : installation.edges) {
+          if (edge.onDisk.empty()) continue;
+          EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
+        }
+      },
+      filesStayedText(1, app)));
   // The script still removes the executable and itself; the install
   // directory stays, since it holds what the data did not list.
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
@@ -397,7 +471,8 @@ TEST_F(UninstallerFlow, EdgeNamesLeaveWhatATryAfterEveryFileLeft) {
   ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(replayed.app + "\\", replayed.description));
   std::vector<std::string> expected = treeBelow("C:\\Ulvane edge B");
   std::vector<std::string> left;
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] { left = treeBelow("C:\\Ulvane edge A"); }));
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
+      executable, temporary_, [&] { left = treeBelow("C:\\Ulvane edge A"); }, filesStayedText(1, uninstalled.app)));
   EXPECT_EQ(expected, left);
   // Both removed something, and both kept what they must.
   EXPECT_FALSE(pathExists(uninstalled.app + "\\lone"));
@@ -439,4 +514,132 @@ TEST_F(UninstallerFlow, PartlyMissingFilesLeaveWhatATryAfterEveryFileLeft) {
   EXPECT_EQ((std::vector<std::string>{"\\app\\", "\\app\\U\\", "\\app\\U\\unlisted.txt", "\\app\\UlvaneUninstall.exe"}),
             trees[0]);
 }
+
+// The silent run, as a deployment tool starts it: runs the uninstaller with
+// `arguments` and waits for its exit code, looking for any of its boxes all
+// along and for a few seconds after it ended.
+void runSilently(const std::string& executable, const std::string& temporary, const std::string& arguments,
+                 DWORD* exitCode) {
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary, arguments));
+  const char* captions[] = {"Confirm Uninstallation", "Finished", "Uninstall Failed"};
+  bool ended = false;
+  DWORD start = GetTickCount(), endedAt = 0;
+  while (!ended || GetTickCount() - endedAt < 3000) {
+    for (const char* caption : captions) ASSERT_FALSE(FindWindowA(nullptr, caption)) << caption;
+    if (!ended && run.waitForExit(0, exitCode)) {
+      ended = true;
+      endedAt = GetTickCount();
+    }
+    ASSERT_LT(GetTickCount() - start, 60000u) << "the silent run did not end";
+    Sleep(20);
+  }
+}
+
+class SilentRun : public UninstallerFlow {};
+
+TEST_F(SilentRun, RemovesEverythingWithNoBoxAndExitsWithZero) {
+  // Any case, either sign, among other arguments, which are ignored.
+  for (const char* arguments : {"/S", "/x -s \"a b\""}) {
+    SCOPED_TRACE(arguments);
+    std::string directory, executable;
+    ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+    std::vector<std::string> paths = listedPaths(directory, shipped_);
+    DWORD exitCode = 99;
+    ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, arguments, &exitCode));
+    EXPECT_EQ(0u, exitCode);
+    EXPECT_EQ(0u, countExisting(paths));
+    EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+    // Then the script removes the executable and the directory.
+    EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+    EXPECT_FALSE(pathExists(directory));
+  }
+}
+
+TEST_F(SilentRun, DamagedDataExitsWithOneAndRemovesNothing) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  std::vector<std::string> paths = listedPaths(directory, shipped_);
+  std::string image;
+  ASSERT_TRUE(readFile(executable, &image));
+  putWord(image, image.size() - 16, 1000);  // more file records than there are
+  ASSERT_TRUE(writeFile(executable, image));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(1u, exitCode);
+  expectNothingRemoved(paths, executable);
+}
+
+TEST_F(SilentRun, AListedFileHeldOpenExitsWithTwo) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  const std::string held = directory + "\\UlvaneWinservice.exe";
+  HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "-S", &exitCode));
+  EXPECT_EQ(2u, exitCode);
+  EXPECT_TRUE(pathExists(held));
+  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  CloseHandle(file);
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_EQ(std::vector<std::string>{"\\UlvaneWinservice.exe"}, treeBelow(directory));
+}
+
+// With no Program Manager to talk to (a run as SYSTEM, no one logged on), the
+// group's folders are cleared by hand, in the common and the user's Programs
+// folder alike.
+class GroupWithoutShell : public UninstallerFlow {
+ protected:
+  // The shipped installation, its group's folder made as the shell makes it
+  // (an item file per caption) in both Programs folders; no DDE server.
+  void installWithFolders(std::string* directory, std::string* executable, std::vector<std::string>* folders) {
+    *directory = freshDirectory("Ulvane install");
+    ASSERT_TRUE(createListedTree(*directory, shipped_));
+    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
+    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(stopDdeKeeper(10000));
+    for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
+      std::string programs = programsFolder(csidl);
+      ASSERT_FALSE(programs.empty()) << csidl;
+      std::string folder = programs + "\\Ulvane";
+      ASSERT_TRUE(makeDirectories(folder)) << folder;
+      for (const UninstallGroupItem& item : shipped_.groupItems)
+        ASSERT_TRUE(writeFile(folder + "\\" + item.caption + ".lnk", "link"));
+      ASSERT_TRUE(writeFile(folder + "\\Start Server.pif", "pif"));
+      folders->push_back(folder);
+    }
+    ASSERT_NE((*folders)[0], (*folders)[1]);
+  }
+};
+
+TEST_F(GroupWithoutShell, TheGroupsFoldersGo) {
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(installWithFolders(&directory, &executable, &folders));
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
+    for (const std::string& folder : folders) EXPECT_FALSE(pathExists(folder)) << folder;
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  }));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(GroupWithoutShell, AnUnlistedFileKeepsTheFolderAndItself) {
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(installWithFolders(&directory, &executable, &folders));
+  for (const std::string& folder : folders) {
+    ASSERT_TRUE(writeFile(folder + "\\My own.lnk", "mine"));
+    ASSERT_TRUE(makeDirectories(folder + "\\Start Server"));  // a caption's name, but no item file
+  }
+  // The silent run takes the same way.
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/s", &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  for (const std::string& folder : folders)
+    EXPECT_EQ((std::vector<std::string>{"\\My own.lnk", "\\Start Server\\"}), treeBelow(folder)) << folder;
+}
+
 }  // namespace

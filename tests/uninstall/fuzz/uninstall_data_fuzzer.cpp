@@ -52,17 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (decodeUninstallData(bytes, size, data)) {
     check(size >= 20);
     size_t files = checkNames(data.fileNames);
+    size_t captions = checkNames(data.groupItemCaptions);
     size_t directories = checkNames(data.directoryNames);
-    // Each file record takes at least 13 bytes and each directory record 4.
-    check(files * 13 + directories * 4 <= size - 20);
+    // Each file record takes at least 13 bytes, each group item 8 and each
+    // directory record 4.
+    check(files * 13 + captions * 8 + directories * 4 <= size - 20);
     // The image lies before the trailer; the records begin after it.
     uint64_t imageEnd = 0;
     ImageEnd kind = findImageEnd(bytes, size - 20, imageEnd);
     check(kind != ImageEnd::damaged);
     if (kind == ImageEnd::found) check(imageEnd <= readLittleEndian32(bytes + size - 20));
   } else {
-    check(data.fileNames.count == 0 && !data.fileNames.first && data.directoryNames.count == 0 &&
-          !data.directoryNames.first);
+    check(data.fileNames.count == 0 && !data.fileNames.first && data.groupItemCaptions.count == 0 &&
+          !data.groupItemCaptions.first && data.directoryNames.count == 0 && !data.directoryNames.first);
   }
   return 0;
 }

@@ -1,0 +1,13 @@
+// The program group removed by hand, for when no shell answers over DDE (a
+// run as SYSTEM, or with no one logged on): the group's folder in the common
+// and in the user's Programs folder.
+#pragma once
+
+#include "listed_removal.h"
+#include "uninstall_data.h"
+
+// In each Programs folder (all users', then this user's) that holds a folder
+// named after the group: deletes the ".lnk" and ".pif" file of each listed
+// item caption, then the folder if it is empty. The same link checks as for
+// the listed names apply; nothing else is touched. Reports nothing.
+void removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations);
