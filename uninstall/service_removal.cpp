@@ -12,6 +12,7 @@
 #include "removal_paths.h"
 #include "service_paths.h"
 #include "service_removal.h"
+#include "windows_removal.h"
 
 namespace {
 
@@ -149,33 +150,6 @@ void removeEventSource(const char* installDirectory) {
   RegCloseKey(parent);
 }
 
-// Fails closed: a name whose attributes cannot be read for any reason but its
-// absence counts as a link, and is not removed through.
-bool isLinkOrUnreadable(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-  }
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// Deletes the file `name` below the install directory with the checks of a
-// listed file: no link on its way below the directory, and not one itself.
-void deleteBelowInstallDirectory(const char* installDirectory, const char* name) {
-  char path[removalPathSize];
-  if (!formRemovalPath(installDirectory, name, path, sizeof path)) return;
-  size_t ends[maxLinkChecks];
-  size_t count = directoriesToCheckForLinks(installDirectory, path, "", ends);
-  char directory[removalPathSize];
-  for (size_t i = 0; i < count; ++i) {
-    memcpy(directory, path, ends[i]);
-    directory[ends[i]] = '\0';
-    if (isLinkOrUnreadable(directory)) return;
-  }
-  if (!isLinkOrUnreadable(path)) DeleteFileA(path);
-}
-
 // The host writes its log beside itself, whether the installer listed it or
 // not; with the service gone nothing writes it any more, and left behind it
 // would keep the installation directory.
@@ -183,8 +157,13 @@ void removeHostLogs(const char* installDirectory, const char* hostName) {
   char log[removalPathSize];
   char rotated[removalPathSize];
   if (!hostLogNames(hostName, log, rotated, sizeof log)) return;
-  deleteBelowInstallDirectory(installDirectory, log);
-  deleteBelowInstallDirectory(installDirectory, rotated);
+  // Removed as if the installer had listed them, with the same link checks.
+  char names[2 * removalPathSize];
+  size_t logLength = strlen(log) + 1;
+  size_t rotatedLength = strlen(rotated) + 1;
+  memcpy(names, log, logLength);
+  memcpy(names + logLength, rotated, rotatedLength);
+  removeListedNames(installDirectory, UninstallNameList{names, 2}, UninstallNameList{nullptr, 0}, windowsRemoval);
 }
 
 }  // namespace
