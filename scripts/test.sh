@@ -2,9 +2,11 @@
 # Runs every test: installs what is missing, builds the trees, then runs three
 # CTest phases at the same time, each in a tree of its own and writing its own
 # log: the native tree (unit tests, fuzzers and their kept inputs, ASan/UBSan),
-# the 32-bit cross tree (the real Windows binaries under Wine, as Windows 2000)
-# and the 64-bit one (the 64-bit host and shim under 64-bit Wine, as the
-# oldest 64-bit Windows). Each phase's output is printed whole as it ends, then
+# the 32-bit cross tree (the real Windows binaries under Wine, every case as
+# Windows 2000 and as Windows 10) and the 64-bit one (the 64-bit host and shim
+# under 64-bit Wine, every case as the oldest 64-bit Windows and as Windows
+# 10; the versions are set per case, see tests/CMakeLists.txt). Each phase's
+# output is printed whole as it ends, then
 # one summary. Safe to run twice. Exits non-zero when any test fails. See
 # docs/testing.md.
 set -eu
@@ -47,8 +49,8 @@ start_phase() {
 }
 
 start_phase native native "$native_jobs"
-start_phase win32 win "$wine_jobs" ULVANE_WINE_VERSION=win2k
-start_phase win64 win64 "$wine_jobs" ULVANE_WINE_TEMPLATE="$build/wine-template-64" ULVANE_WINE_VERSION=winxp64
+start_phase win32 win "$wine_jobs"
+start_phase win64 win64 "$wine_jobs" ULVANE_WINE_TEMPLATE="$build/wine-template-64"
 
 declare -A status_of=() seconds_of=()
 status=0
