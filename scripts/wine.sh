@@ -8,7 +8,10 @@
 #                                 complete one is kept
 #   wine.sh run PROGRAM [ARGS]    run one Windows program in a fresh copy of the
 #                                 template, so that it has its own Service Control
-#                                 Manager, registry and C: drive; exits with its code
+#                                 Manager, registry and C: drive; exits with its code.
+#                                 A test program asked only to list its cases
+#                                 (--gtest_list_tests first) runs in the listing
+#                                 prefix instead (see list_cases)
 #
 # The cross tree's CMAKE_CROSSCOMPILING_EMULATOR is "wine.sh run", so CTest runs
 # every Wine test (and lists its cases) through it. "run" reads:
@@ -36,7 +39,7 @@ make_template() {
   template="$(cd "$(dirname "$template")" && pwd)/$(basename "$template")"
   # A template from before the stock PATH below is made again.
   [ -f "$template/.ulvane-ready" ] && grep -qs OpenSSH "$template/system.reg" && return 0
-  rm -rf "$template" "$template.home"
+  rm -rf "$template" "$template.home" "$template.listing" "$template.listing.home"
   # 32-bit unless asked, even where wine64 is installed.
   export WINEARCH=$arch
   use_prefix "$template" "$template.home"
@@ -70,6 +73,34 @@ copy_prefix() {
   done
 }
 
+# CTest lists the cases of every test program one after another before it
+# starts any case (DISCOVERY_MODE PRE_TEST), so a listing in a fresh prefix
+# (about 2.5 s each, more under load) would hold up a whole phase for a minute
+# or two. A listing only prints the cases' names, so every listing runs in one
+# copy of the template kept beside it, whose server stays up for 30 s after
+# the last one (a listing then takes about 0.1 s); a lock keeps two CTest runs
+# from making it at the same time.
+list_cases() {
+  local template=$1 program=$2
+  shift 2
+  local listing=$template.listing
+  (
+    flock 9 || exit 2
+    if [ ! -f "$listing/.ulvane-listing" ]; then
+      rm -rf "$listing" "$listing.home"
+      copy_prefix "$template" "$listing" || exit 2
+      touch "$listing/.ulvane-listing"
+    fi
+    use_prefix "$listing" "$listing.home"
+    # Started detached (see run_program), and without the lock, which the
+    # server would hold for as long as it lives; booted only when it is new.
+    if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+      wine wineboot </dev/null >/dev/null 2>&1 9>&-
+    fi
+    wine "$program" "$@" </dev/null 9>&-
+  ) 9>"$template.listing.lock"
+}
+
 run_program() {
   local program=${1:?usage: wine.sh run PROGRAM [ARGS...]}
   local template=${ULVANE_WINE_TEMPLATE:-$root/build/wine-template}
@@ -77,6 +108,10 @@ run_program() {
   if [ ! -f "$template/.ulvane-ready" ]; then
     echo "wine.sh: no template prefix at $template (make one: bash scripts/wine.sh template $template)" >&2
     return 2
+  fi
+  if [ "${2:-}" = --gtest_list_tests ]; then
+    list_cases "$template" "$@"
+    return
   fi
   local work
   work=$(mktemp -d "${TMPDIR:-/tmp}/ulvane-wine.XXXXXX") || return 2

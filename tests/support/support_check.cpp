@@ -5,6 +5,9 @@
 #include <ddeml.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 using namespace ulvane_test;
 
 TEST(TestMachinery, StandInRecordsItsInputAndObeysTheStopByte) {
@@ -47,4 +50,32 @@ TEST(TestMachinery, KeeperHostsTheProgramManagerDdeServer) {
   if (conversation) DdeDisconnect(conversation);
   DdeFreeStringHandle(instance, name);
   DdeUninitialize(instance);
+}
+
+// Each case runs once for each Windows version CTest names for it
+// (ULVANE_WINE_VERSION): the prefix must report exactly that one, or a run
+// meant for Windows 10 would pass on Wine's default.
+TEST(TestMachinery, ThePrefixReportsTheWindowsVersionOfTheRun) {
+  const char* run = getenv("ULVANE_WINE_VERSION");
+  if (!run || !*run) GTEST_SKIP() << "no Windows version named for this run";
+  struct Version {
+    const char* name;
+    DWORD major, minor;
+  };
+  const Version versions[] = {{"win2k", 5, 0}, {"winxp64", 5, 2}, {"win10", 10, 0}};
+  const Version* expected = nullptr;
+  for (const Version& v : versions)
+    if (strcmp(v.name, run) == 0) expected = &v;
+  ASSERT_TRUE(expected != nullptr) << "no expectation for " << run;
+  // The version itself: GetVersionExA gives a program without a manifest
+  // 6.2 from Windows 8 on.
+  typedef LONG(WINAPI * RtlGetVersionCall)(OSVERSIONINFOW*);
+  RtlGetVersionCall rtlGetVersion = reinterpret_cast<RtlGetVersionCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+  ASSERT_TRUE(rtlGetVersion != nullptr);
+  OSVERSIONINFOW seen = {};
+  seen.dwOSVersionInfoSize = sizeof seen;
+  ASSERT_EQ(0, rtlGetVersion(&seen));
+  EXPECT_EQ(expected->major, seen.dwMajorVersion);
+  EXPECT_EQ(expected->minor, seen.dwMinorVersion);
 }
