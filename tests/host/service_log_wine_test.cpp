@@ -65,6 +65,9 @@ const std::regex stoppedLine(
     "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: reported STOPPED \\(process (\\d+), exit code 0, "
     "service-specific exit code 0\\)");
 
+const std::regex continuationLine(
+    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: this log continues the run of process (\\d+)");
+
 // The log's lines without their CR LF; false when a line lacks its CR.
 bool logLines(const std::string& text, std::vector<std::string>* lines) {
   for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -138,21 +141,31 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
 }
 
-TEST_F(ServiceLog, ALogAtTheLimitIsKept) {
+// The same rule holds before every write: a log exactly at the limit takes
+// the start line, and the next write, now past the limit, moves it aside; the
+// new log says whose run it continues.
+TEST_F(ServiceLog, ALogAtTheLimitTakesTheStartLineAndTheNextWriteMovesItAside) {
   ASSERT_NO_FATAL_FAILURE(install());
   ASSERT_TRUE(host.standIn.setBehaviour("lifetime-ms=0\n"));
   std::string full(logLimit - 2, 'a');
   full += "\r\n";
   ASSERT_TRUE(writeFile(log, full));
-  runOnce(1);
-  EXPECT_FALSE(pathExists(log + ".1"));
-  std::string text = logText();
-  ASSERT_GT(text.size(), full.size());
-  EXPECT_TRUE(text.compare(0, full.size(), full) == 0);
+  DWORD pid = runOnce(1);
+  std::string old;
+  ASSERT_TRUE(readFile(log + ".1", &old));
+  ASSERT_GT(old.size(), full.size());
+  EXPECT_TRUE(old.compare(0, full.size(), full) == 0);
   std::vector<std::string> lines;
-  ASSERT_TRUE(logLines(text.substr(full.size()), &lines));
-  ASSERT_EQ(2u, lines.size());
+  ASSERT_TRUE(logLines(old.substr(full.size()), &lines));
+  ASSERT_EQ(1u, lines.size());
   EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  lines.clear();
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(2u, lines.size()) << logText();
+  EXPECT_TRUE(std::regex_match(lines[0], continuationLine)) << lines[0];
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[1], m, stoppedLine)) << lines[1];
+  EXPECT_EQ(std::to_string(pid), m[1].str());
 }
 
 }  // namespace
