@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -67,6 +69,22 @@ const std::regex stoppedLine(
 
 const std::regex continuationLine(
     "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: this log continues the run of process (\\d+)");
+
+const std::regex hostLine("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: .*");
+const std::regex lostLine(
+    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: (\\d+) bytes of output were lost \\(process "
+    "(\\d+)\\): the log could not be written");
+
+// The stand-in's print-bytes lines: "out NNNNNNNN " and 85 letters.
+bool standInLine(const std::string& line, long* number) {
+  if (line.size() != 98 || line.compare(0, 4, "out ") != 0 || line[12] != ' ') return false;
+  for (size_t i = 4; i < 12; ++i)
+    if (line[i] < '0' || line[i] > '9') return false;
+  *number = strtol(line.c_str() + 4, nullptr, 10);
+  for (size_t j = 13; j < 98; ++j)
+    if (line[j] != static_cast<char>('a' + (*number + j) % 26)) return false;
+  return true;
+}
 
 // The log's lines without their CR LF; false when a line lacks its CR.
 bool logLines(const std::string& text, std::vector<std::string>* lines) {
@@ -166,6 +184,132 @@ TEST_F(ServiceLog, ALogAtTheLimitTakesTheStartLineAndTheNextWriteMovesItAside) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(lines[1], m, stoppedLine)) << lines[1];
   EXPECT_EQ(std::to_string(pid), m[1].str());
+}
+
+// The numbers of the stand-in's lines in `text`, in order; every other line
+// must be one of the host's, whole. Fails the test on a cut line.
+std::vector<long> standInNumbers(const std::string& text, const char* which) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(logLines(text, &lines)) << which;
+  std::vector<long> numbers;
+  for (const std::string& line : lines) {
+    long n = 0;
+    if (standInLine(line, &n))
+      numbers.push_back(n);
+    else
+      EXPECT_TRUE(std::regex_match(line, hostLine)) << which << ": a cut line: " << line.substr(0, 120);
+  }
+  return numbers;
+}
+
+bool consecutive(const std::vector<long>& numbers) {
+  for (size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] != numbers[i - 1] + 1) return false;
+  return true;
+}
+
+// 30 MiB of output in a service run, the STOP sent while it flows: the log is
+// moved aside as it passes 10 MiB, so two files of at most 10 MiB and one
+// write are left, each begun by the line that says whose run it continues;
+// the newer holds the STOPPED line. No line is cut, none is missing between
+// the two, and the last, unfinished line of the stand-in is followed by the
+// STOPPED line on a line of its own.
+TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  const unsigned long long printed = 30ull * 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  SERVICE_STATUS status = {};
+  DWORD pid = 0;
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  ASSERT_TRUE(queryService(serviceName, &status, &pid));
+  ASSERT_TRUE(host.standIn.waitFor("pid=", 20000));
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 240000, &done));
+  EXPECT_EQ(std::to_string(printed) + " ms=", done.substr(0, done.find("ms=") + 3));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 30000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_EQ(0u, status.dwServiceSpecificExitCode);
+  EXPECT_EQ("x", host.standIn.stdinBytes());
+
+  std::string older, newer = logText();
+  ASSERT_TRUE(readFile(log + ".1", &older));
+  const size_t oneWrite = 64 * 1024;
+  EXPECT_LE(older.size(), logLimit + oneWrite);
+  EXPECT_LE(newer.size(), logLimit + oneWrite);
+  EXPECT_GT(older.size(), logLimit);
+  for (const std::string* text : {&older, &newer}) {
+    std::smatch m;
+    std::string first = text->substr(0, text->find('\r'));
+    ASSERT_TRUE(std::regex_match(first, m, continuationLine)) << first;
+    EXPECT_EQ(std::to_string(pid), m[1].str());
+  }
+  std::vector<long> numbers = standInNumbers(older, "older");
+  std::vector<long> newerNumbers = standInNumbers(newer.substr(0, newer.rfind("out ")), "newer");
+  numbers.insert(numbers.end(), newerNumbers.begin(), newerNumbers.end());
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_TRUE(consecutive(numbers)) << "a line lost between the two logs";
+  const long lastWhole = static_cast<long>(printed / 100) - 1;
+  EXPECT_EQ(lastWhole, numbers.back());
+  // The unfinished last line, then the host's line on a line of its own.
+  std::string unfinished = newer.substr(newer.rfind("out "));
+  char head[16];
+  snprintf(head, sizeof head, "out %08ld ", lastWhole + 1);
+  ASSERT_EQ(0u, unfinished.find(head)) << unfinished.substr(0, 40);
+  std::vector<std::string> last;
+  ASSERT_TRUE(logLines(unfinished, &last));
+  ASSERT_EQ(2u, last.size());
+  EXPECT_EQ(printed % 100, last[0].size());
+  EXPECT_TRUE(std::regex_match(last[1], stoppedLine)) << last[1];
+}
+
+// A second run starts during the first one's 30-second linger and passes the
+// limit while the first still lives: the first released the log with its last
+// line, so the second moves it aside as it would alone. The older file holds
+// the first run whole, then the second's start; nothing is lost or cut.
+TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("stdout=the first run's line\nlifetime-ms=500\n"));
+  DWORD first = runOnce(1);
+  const unsigned long long printed = 125829ull * 100;  // 12 MiB of whole lines
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(host.standIn.clearRecord());
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 120000));
+  SERVICE_STATUS status = {};
+  DWORD second = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &second));
+  EXPECT_TRUE(processAlive(first)) << "the runs overlapped";
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+
+  std::string older, newer = logText();
+  ASSERT_TRUE(readFile(log + ".1", &older));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(older.substr(0, 2000), &lines));
+  ASSERT_LE(4u, lines.size());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, startLine)) << lines[0];
+  EXPECT_EQ(std::to_string(first), m[1].str());
+  EXPECT_EQ("the first run's line", lines[1]);
+  ASSERT_TRUE(std::regex_match(lines[2], m, stoppedLine)) << lines[2];
+  EXPECT_EQ(std::to_string(first), m[1].str());
+  ASSERT_TRUE(std::regex_match(lines[3], m, startLine)) << lines[3];
+  EXPECT_EQ(std::to_string(second), m[1].str());
+  std::string firstLine = newer.substr(0, newer.find('\r'));
+  ASSERT_TRUE(std::regex_match(firstLine, m, continuationLine)) << firstLine;
+  EXPECT_EQ(std::to_string(second), m[1].str());
+  size_t secondStart = older.find("service run started (process " + std::to_string(second) + ")");
+  ASSERT_NE(std::string::npos, secondStart);
+  std::vector<long> numbers = standInNumbers(older.substr(older.find("\r\n", secondStart) + 2), "older");
+  std::vector<long> newerNumbers = standInNumbers(newer, "newer");
+  numbers.insert(numbers.end(), newerNumbers.begin(), newerNumbers.end());
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(0, numbers.front());
+  EXPECT_EQ(static_cast<long>(printed / 100) - 1, numbers.back());
+  EXPECT_TRUE(consecutive(numbers));
 }
 
 }  // namespace
