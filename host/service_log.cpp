@@ -124,14 +124,15 @@ void rotateLocked(bool continuing) {
 }
 
 // Every write of the log: rotation when due, the line of what was lost before
-// the first write that succeeds again, and never a wait.
-void writeLocked(const char* bytes, size_t length) {
+// the first write that succeeds again, and never a wait. True when `bytes`
+// were written whole.
+bool writeLocked(const char* bytes, size_t length) {
   ServiceLogWriter& w = serviceLogWriter;
-  if (!length) return;
+  if (!length) return true;
   if (w.file && !w.released && logRotationDue(w.size, w.rotationRetryFrom)) rotateLocked(true);
   if (!openLocked()) {
     w.lostBytes += length;
-    return;
+    return false;
   }
   if (w.lostBytes) {
     char line[200];
@@ -143,12 +144,15 @@ void writeLocked(const char* bytes, size_t length) {
         // Still failing: the count stays as it was, the line itself not counted.
         w.lostBytes = lost + length;
         if (w.released) closeLocked();
-        return;
+        return false;
       }
+      // The log now ends with a whole line, whatever the lost output ended with.
+      w.serverLineOpen = false;
     }
   }
-  appendLocked(bytes, length);
+  bool written = appendLocked(bytes, length);
   if (w.released) closeLocked();
+  return written;
 }
 
 // A line of the host begins on a line of its own, even when the server's
@@ -226,8 +230,7 @@ bool openServiceLogWhenStandardErrorIsMissing() {
 void writeServerOutput(const char* bytes, size_t length) {
   Hold hold;
   keepOutput(serviceLogWriter.serverOutputTail, bytes, length);
-  writeLocked(bytes, length);
-  if (length) serviceLogWriter.serverLineOpen = bytes[length - 1] != '\n';
+  if (writeLocked(bytes, length) && length) serviceLogWriter.serverLineOpen = bytes[length - 1] != '\n';
 }
 
 size_t serverOutputTail(char* buffer, size_t size) {

@@ -312,4 +312,119 @@ TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
   EXPECT_TRUE(consecutive(numbers));
 }
 
+// A drive of its own for the log, a small tmpfs that Wine sees as drive U:
+// (made and removed from the Linux side, which Wine lets a program start as
+// it is); unmounted however the case ends.
+class FullDrive : public ::testing::Test {
+ protected:
+  const std::string unixBase = "/tmp/ulvane-full-drive-" + std::to_string(GetCurrentProcessId());
+  const std::string mountPoint = unixBase + ".mnt";
+  std::string drive;
+
+  // Runs `script` with /bin/sh on the Linux side; gives its exit status, or
+  // -1 when it did not end in time.
+  int unixScript(const std::string& script) {
+    const std::string status = unixBase + ".status";
+    DeleteFileA(winPath(status).c_str());
+    if (!writeFile(winPath(unixBase + ".sh"), "(\n" + script + "\n)\necho $? > " + status + ".part && mv " +
+                                                  status + ".part " + status + "\n"))
+      return -1;
+    std::string commandLine = "/bin/sh " + unixBase + ".sh";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA("/bin/sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    for (DWORD waited = 0; waited < 20000; waited += 50) {
+      std::string text;
+      if (readFile(winPath(status), &text)) return atoi(text.c_str());
+      Sleep(50);
+    }
+    return -1;
+  }
+
+  std::string prefix() const {
+    char path[MAX_PATH] = {};
+    GetEnvironmentVariableA("WINEPREFIX", path, sizeof path);
+    return path;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(prefix().empty());
+    ASSERT_EQ(0, unixScript("mkdir -p " + mountPoint + " && mount -t tmpfs -o size=1m tmpfs " + mountPoint +
+                            " && ln -sfn " + mountPoint + " '" + prefix() + "/dosdevices/u:'"))
+        << "mounting a tmpfs needs root";
+    drive = "U:";
+    ASSERT_TRUE(isDirectory(drive + "\\"));
+  }
+
+  void TearDown() override {
+    deleteService(serviceName);
+    // Lazily: the lingering host's executable is on the drive.
+    unixScript("rm -f '" + prefix() + "/dosdevices/u:'; umount -l " + mountPoint + "; rmdir " + mountPoint +
+               "; rm -f " + unixBase + ".sh");
+    DeleteFileA(winPath(unixBase + ".status").c_str());
+  }
+
+  // Writes a file until the drive is full; true when a write failed with 112.
+  bool fill(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    std::string block(4096, 'f');
+    DWORD written = 0, error = 0;
+    for (;;) {
+      if (!WriteFile(f, block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (written < block.size()) block.resize(block.size() - written ? 1 : 4096);
+    }
+    CloseHandle(f);
+    return error == ERROR_DISK_FULL;
+  }
+};
+
+// With the log's drive full the Java process's writes all return, the stop
+// byte and STOPPED come as usual; once there is room again the next line of
+// the log says how much output was lost.
+TEST_F(FullDrive, TheJavaProcessNeverWaitsAndTheLossIsCounted) {
+  ASSERT_TRUE(makeDirectories(drive + "\\Ulvane"));
+  std::string standInDir = freshDirectory("Ulvane full drive stand-in");
+  HostCopy host(HostPlacement{drive + "\\Ulvane", standInDir});
+  ASSERT_TRUE(host.writeStandInSettings());
+  const unsigned long long printed = 2ull * 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\nstop-when=go\n"));
+  ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
+  const std::string filler = drive + "\\filler";
+  ASSERT_TRUE(fill(filler));
+
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 60000, &done));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(host.standIn.waitFor("stdin=78", 20000)) << "the stop byte while the drive is full";
+  std::string log = host.dir + "\\UlvaneWinservice.log", text;
+  ASSERT_TRUE(readFile(log, &text));
+  EXPECT_EQ("", text) << "nothing fitted";
+
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  ASSERT_TRUE(writeFile(standInDir + "\\go", ""));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_EQ(0u, status.dwServiceSpecificExitCode);
+  ASSERT_TRUE(readFile(log, &text));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(text, &lines)) << text;
+  ASSERT_EQ(2u, lines.size()) << text;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, lostLine)) << lines[0];
+  unsigned long long lost = strtoull(m[1].str().c_str(), nullptr, 10);
+  EXPECT_GE(lost, printed) << "all the output and the start line";
+  EXPECT_LT(lost, printed + 200);
+  EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
+  removeTree(standInDir);
+}
+
 }  // namespace
