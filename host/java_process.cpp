@@ -30,15 +30,12 @@ HANDLE runInJob(HANDLE process, HANDLE thread) {
 // Room for a burst of output while the drain writes the previous one.
 const DWORD outputPipeBytes = 64 * 1024;
 
-// A pipe of which only the end `inherited` points at is inherited.
-bool createPipe(HANDLE* readEnd, HANDLE* writeEnd, DWORD size, HANDLE* inherited) {
+// The standard-input pipe, of which only the read end is inherited.
+bool createInputPipe(HANDLE* readEnd, HANDLE* writeEnd) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   *readEnd = *writeEnd = nullptr;
-  HANDLE kept = nullptr;
-  if (CreatePipe(readEnd, writeEnd, &inheritable, size)) {
-    kept = inherited == readEnd ? *writeEnd : *readEnd;
-    if (SetHandleInformation(kept, HANDLE_FLAG_INHERIT, 0)) return true;
-  }
+  if (CreatePipe(readEnd, writeEnd, &inheritable, 16) && SetHandleInformation(*writeEnd, HANDLE_FLAG_INHERIT, 0))
+    return true;
   DWORD error = GetLastError();
   if (*writeEnd) {
     CloseHandle(*readEnd);
@@ -68,13 +65,13 @@ bool HostContext::startServer() {
   // dies, and would run on with nobody left to stop it.
   // In the service run with its log, the Java process's standard output and
   // error are the write end of a second pipe, the only end of it that it
-  // inherits; the host drains the read end into the log.
+  // inherits; the host drains the read end into the log (pipe_drain.h).
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  HANDLE outputRead = nullptr, outputWrite = nullptr;
+  HANDLE outputWrite = nullptr;
   bool drained = serviceRuntime.serviceLogInUse;
   char text[512];
-  if (!createPipe(&readEnd, &writeEnd, 16, &readEnd) ||
-      (drained && !createPipe(&outputRead, &outputWrite, outputPipeBytes, &outputWrite))) {
+  if (!createInputPipe(&readEnd, &writeEnd) ||
+      (drained && !definition->outputDrain.create(outputPipeBytes, writeServerOutput, &outputWrite))) {
     startFailureCode = GetLastError();
     closeBoth(readEnd, writeEnd);
     fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(startFailureCode, text, sizeof text));
@@ -94,15 +91,14 @@ bool HostContext::startServer() {
     fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
             systemErrorText(startFailureCode, text, sizeof text));
     closeBoth(readEnd, writeEnd);
-    closeBoth(outputRead, outputWrite);
+    if (outputWrite) CloseHandle(outputWrite);
+    definition->outputDrain.close();
     return false;
   }
   // The host keeps no write end of the output pipe, so that the pipe ends
-  // with the last process that holds one. Drained before the process runs.
-  if (drained) {
-    CloseHandle(outputWrite);
-    if (!definition->outputDrain.start(outputRead, writeServerOutput)) CloseHandle(outputRead);
-  }
+  // with the last process that holds one. The main thread drains it while it
+  // waits for the Java process (service.cpp).
+  if (outputWrite) CloseHandle(outputWrite);
   // The job is recorded before the process handle, which is what the other
   // threads look at first.
   definition->jobHandle = runInJob(process.hProcess, process.hThread);

@@ -1,56 +1,102 @@
 #include "pipe_drain.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
-// How long a read must wait with nothing to read for the pipe to count as empty.
-const DWORD quietStepMs = 15;
-// A small stack: the drain only reads and hands on.
-const SIZE_T drainStackBytes = 64 * 1024;
+// How long the end of a run waits for output that does not come at once.
+const DWORD lastOutputQuietMs = 20;
 
 }  // namespace
 
-PipeDrain::PipeDrain()
-    : readEnd_(nullptr), sink_(nullptr), started_(false), ended_(false), reading_(false), reads_(0), buffer_() {}
+PipeDrain::PipeDrain() : readEnd_(nullptr), sink_(nullptr), overlapped_(), pending_(false), buffer_() {}
 
-bool PipeDrain::start(HANDLE readEnd, Sink sink) {
+bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
+  *writeEnd = nullptr;
+  char name[80];
+  snprintf(name, sizeof name, "\\\\.\\pipe\\UlvaneWinservice-output-%lu", GetCurrentProcessId());
+  // One instance, inbound only: the Java process's end can only write.
+  HANDLE readEnd = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, size, 0, nullptr);
+  if (readEnd == INVALID_HANDLE_VALUE) return false;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE client = event ? CreateFileA(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr)
+                        : INVALID_HANDLE_VALUE;
+  if (client == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (event) CloseHandle(event);
+    CloseHandle(readEnd);
+    SetLastError(error);
+    return false;
+  }
   readEnd_ = readEnd;
   sink_ = sink;
-  HANDLE thread = CreateThread(nullptr, drainStackBytes, run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread) return false;
-  CloseHandle(thread);
-  started_ = true;
+  overlapped_.hEvent = event;
+  *writeEnd = client;
   return true;
 }
 
-DWORD WINAPI PipeDrain::run(LPVOID self) {
-  PipeDrain& drain = *static_cast<PipeDrain*>(self);
-  for (;;) {
-    DWORD got = 0;
-    drain.reading_ = true;
-    BOOL read = ReadFile(drain.readEnd_, drain.buffer_, sizeof drain.buffer_, &got, nullptr);
-    drain.reading_ = false;
-    if (got) drain.sink_(drain.buffer_, got);
-    drain.reads_.fetch_add(1);
-    // Every writer has closed its end (or the pipe broke).
-    if (!read && GetLastError() != ERROR_MORE_DATA) break;
-  }
-  CloseHandle(drain.readEnd_);
-  drain.ended_ = true;
-  return 0;
+void PipeDrain::close() {
+  if (!readEnd_) return;
+  CloseHandle(readEnd_);
+  CloseHandle(overlapped_.hEvent);
+  readEnd_ = nullptr;
+  pending_ = false;
 }
 
-void PipeDrain::waitUntilDrained(DWORD limitMs) {
-  if (!started_) return;
-  bool wasReading = false;
-  unsigned seen = reads_.load();
-  for (DWORD waited = 0;; waited += quietStepMs) {
-    if (ended_) return;
-    bool reading = reading_.load();
-    unsigned now = reads_.load();
-    if (reading && wasReading && now == seen) return;
-    wasReading = reading;
-    seen = now;
-    if (waited >= limitMs) return;
-    Sleep(quietStepMs);
+// Makes sure a read is under way; false when the pipe has ended.
+bool PipeDrain::readPending() {
+  if (!readEnd_) return false;
+  if (pending_) return true;
+  HANDLE event = overlapped_.hEvent;
+  memset(&overlapped_, 0, sizeof overlapped_);
+  overlapped_.hEvent = event;
+  ResetEvent(event);
+  // A read that completes at once signals the event too.
+  if (ReadFile(readEnd_, buffer_, sizeof buffer_, nullptr, &overlapped_) || GetLastError() == ERROR_IO_PENDING) {
+    pending_ = true;
+    return true;
+  }
+  // Every writer has closed its end, or the pipe broke.
+  close();
+  return false;
+}
+
+// The read has completed (its event is signalled).
+void PipeDrain::handOn() {
+  DWORD got = 0;
+  BOOL read = GetOverlappedResult(readEnd_, &overlapped_, &got, FALSE);
+  DWORD error = read ? NO_ERROR : GetLastError();
+  if (error == ERROR_IO_INCOMPLETE) return;
+  pending_ = false;
+  if (got) sink_(buffer_, got);
+  if (!read && error != ERROR_MORE_DATA) close();
+}
+
+void PipeDrain::drainUntilEnded(HANDLE process) {
+  while (readPending()) {
+    HANDLE waits[] = {process, overlapped_.hEvent};
+    // The process comes first when both are signalled: what is left is read below.
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+    handOn();
+  }
+  if (!readEnd_) WaitForSingleObject(process, INFINITE);
+  while (readPending() && WaitForSingleObject(overlapped_.hEvent, lastOutputQuietMs) == WAIT_OBJECT_0) handOn();
+}
+
+void PipeDrain::drainFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= ms) return;
+    if (!readPending()) {
+      Sleep(ms - elapsed);
+      return;
+    }
+    if (WaitForSingleObject(overlapped_.hEvent, ms - elapsed) != WAIT_OBJECT_0) return;
+    handOn();
   }
 }

@@ -1,12 +1,13 @@
-// A thread that reads one pipe until it ends and hands every read to a sink,
-// so that whoever writes into the pipe never waits on where the bytes go: the
-// sink drops what it cannot write. Used for the Java process's output and the
-// host's own standard streams in the service run (service_log.h).
+// The Java process's output pipe in the service run, drained on the thread
+// that waits for the Java process (no thread of its own: under Wine each
+// thread costs the host about a MiB). The read end is overlapped, so that the
+// drain waits for the next output and for the end of the Java process at
+// once; the sink drops what it cannot write, so whoever writes into the pipe
+// never waits on where the bytes go.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
 
 class PipeDrain {
@@ -17,24 +18,31 @@ class PipeDrain {
   PipeDrain(const PipeDrain&) = delete;
   PipeDrain& operator=(const PipeDrain&) = delete;
 
-  // Starts the thread on `readEnd`, which it owns from then on. False when no
-  // thread could be made.
-  bool start(HANDLE readEnd, Sink sink);
+  // Creates the pipe with `size` bytes of room; its read end stays here,
+  // `writeEnd` gets the write end, inheritable, for the Java process. False,
+  // with the last error set, when it cannot.
+  bool create(DWORD size, Sink sink, HANDLE* writeEnd);
+  bool created() const { return readEnd_ != nullptr; }
+  // The read end closed: when the Java process could not be started, and once
+  // the pipe has ended.
+  void close();
 
-  // Waits at most `limitMs` until everything written into the pipe so far has
-  // been handed to the sink: the pipe has ended, or the drain has waited a
-  // whole step in a read with nothing to read. A process that inherited the
-  // pipe and lives on, quiet or not, holds nobody up for longer.
-  void waitUntilDrained(DWORD limitMs);
+  // Hands everything the pipe gives to the sink until `process` has ended,
+  // then what still comes at once: the pipe ends with the Java process unless
+  // a process it started holds it, and such a process holds nobody up for
+  // more than a moment.
+  void drainUntilEnded(HANDLE process);
+  // Goes on draining for `ms` (the linger after STOPPED), so that a process
+  // that outlived the Java process does not wait on a full pipe meanwhile.
+  void drainFor(DWORD ms);
 
  private:
-  static DWORD WINAPI run(LPVOID self);
+  bool readPending();
+  void handOn();
 
   HANDLE readEnd_;
   Sink sink_;
-  std::atomic<bool> started_;
-  std::atomic<bool> ended_;
-  std::atomic<bool> reading_;
-  std::atomic<unsigned> reads_;
+  OVERLAPPED overlapped_;
+  bool pending_;
   char buffer_[32768];
 };

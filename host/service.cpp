@@ -20,11 +20,6 @@ namespace {
 const DWORD interrogationDelayMs = 1000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
-// How long the end of the run waits for the Java process's last output to be
-// read; only a process it started that still writes into the pipe makes it
-// wait that long, a quiet one holds it up for a few milliseconds.
-const DWORD lastOutputLimitMs = 1000;
-
 HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
 
 // Marked first, so that the main thread, whose wait the end releases, sees it.
@@ -83,11 +78,15 @@ void runService() {
   openEventSource();
   if (started) announceServerStarted(hostContext.definition->processId);
   HANDLE process = javaProcess();
-  if (process) WaitForSingleObject(process, INFINITE);
+  PipeDrain* output = process && hostContext.definition->outputDrain.created() ? &hostContext.definition->outputDrain
+                                                                               : nullptr;
+  // With its log the run drains the Java process's output while it waits, so
+  // that its last words are in the log and in the end event.
+  if (output)
+    output->drainUntilEnded(process);
+  else if (process)
+    WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
-  // Its last words are in the log and in the end event.
-  if (hostContext.definition) hostContext.definition->outputDrain.waitUntilDrained(lastOutputLimitMs);
-  if (serviceRuntime.serviceLogInUse) settleHostLines();
   if (dispatching && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
   // A Java process that could not be started, or that ended on its own with
@@ -104,7 +103,10 @@ void runService() {
   closeEventSource();
   if (serviceRuntime.serviceLogInUse) releaseServiceLog();
   statusReporter.report(StatusEvent::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
-  Sleep(lingerAfterStopMs);
+  if (output)
+    output->drainFor(lingerAfterStopMs);
+  else
+    Sleep(lingerAfterStopMs);
 }
 
 DWORD WINAPI dispatcherThread(LPVOID) {

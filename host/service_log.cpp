@@ -21,9 +21,6 @@ ServiceLogWriter::ServiceLogWriter()
 
 namespace {
 
-// How long the host's lines may take to reach the log when the host ends.
-const DWORD hostLinesSettleMs = 1000;
-
 class Hold {
  public:
   Hold() { EnterCriticalSection(&serviceLogWriter.lock); }
@@ -71,6 +68,42 @@ bool endWithCrLf(char* line, size_t size) {
   return true;
 }
 
+// The C runtime read its standard handles at start-up, when there were none:
+// descriptors 1 and 2 take `target` (a handle of the log's, or of NUL while
+// the log is moved), and the streams, which this runtime may have left
+// without a descriptor, are pointed at them. Unbuffered, so that each message
+// is one write and none is lost when the process is ended. The handles that
+// the descriptors held before are closed.
+bool bindRuntimeStreams(HANDLE target) {
+  if (!target) return false;
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(target), _O_TEXT);
+  if (descriptor < 0) {
+    CloseHandle(target);
+    return false;
+  }
+  bool bound = (descriptor == 1 || _dup2(descriptor, 1) == 0) && (descriptor == 2 || _dup2(descriptor, 2) == 0);
+  if (descriptor != 1 && descriptor != 2) _close(descriptor);
+  if (!bound) return false;
+  if (_fileno(stdout) != 1) stdout->_file = 1;
+  if (_fileno(stderr) != 2) stderr->_file = 2;
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  setvbuf(stderr, nullptr, _IONBF, 0);
+  // The runtime duplicates handles as inheritable: the Java process must
+  // not hold the log, or it could not be moved aside.
+  for (int standard = 1; standard <= 2; ++standard) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(standard));
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    SetStdHandle(standard == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, handle);
+  }
+  return true;
+}
+
+HANDLE openNul() {
+  HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  return nul == INVALID_HANDLE_VALUE ? nullptr : nul;
+}
+
 // The writer's own calls, under its lock.
 
 bool openLocked() {
@@ -108,8 +141,11 @@ void rotateLocked(bool continuing) {
   char oldCopy[MAX_PATH + 8];
   bool moved = false;
   if (rotatedLogPath(w.path, oldCopy, sizeof oldCopy)) {
+    // None of the host's handles may hold the log while it is moved.
     closeLocked();
+    bindRuntimeStreams(openNul());
     moved = MoveFileExA(w.path, oldCopy, MOVEFILE_REPLACE_EXISTING) != 0;
+    bindRuntimeStreams(openForAppending(w.path));
   }
   if (!openLocked()) return;
   if (!moved) {
@@ -165,11 +201,6 @@ void writeHostLocked(const char* bytes, size_t length) {
   writeLocked(bytes, length);
 }
 
-void writeHostStreams(const char* bytes, size_t length) {
-  Hold hold;
-  writeHostLocked(bytes, length);
-}
-
 // A marker line of the host, formatted with its line feed.
 void writeHostLine(char* line, size_t size) {
   if (!endWithCrLf(line, size)) return;
@@ -177,53 +208,20 @@ void writeHostLine(char* line, size_t size) {
   writeHostLocked(line, strlen(line));
 }
 
-// The C runtime read its standard handles at start-up, when there were none:
-// descriptors 1 and 2 take the pipe's write end, and the streams, which this
-// runtime may have left without a descriptor, are pointed at them.
-// Unbuffered, so that each message is one write and none is lost when the
-// process is ended.
-bool bindRuntimeStreams(HANDLE writeEnd) {
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_TEXT);
-  if (descriptor < 0) return false;
-  if (descriptor != 1 && _dup2(descriptor, 1) != 0) return false;
-  if (descriptor != 2 && _dup2(descriptor, 2) != 0) return false;
-  if (_fileno(stdout) != 1) stdout->_file = 1;
-  if (_fileno(stderr) != 2) stderr->_file = 2;
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  setvbuf(stderr, nullptr, _IONBF, 0);
-  return true;
-}
-
-// Whatever way the host ends (a settings file it cannot read ends it at once),
-// its last messages reach the log first.
-void settleHostLinesAtExit() { settleHostLines(); }
-
 }  // namespace
 
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
   ServiceLogWriter& w = serviceLogWriter;
   if (!besideExecutable(hostContext.executablePath, ".log", w.path, sizeof w.path)) return false;
-  // The host's standard streams: neither end is inherited, so the Java process
-  // holds only its own output pipe.
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return false;
-  {
-    Hold hold;
-    if (!openLocked()) {
-      CloseHandle(readEnd);
-      CloseHandle(writeEnd);
-      return false;
-    }
-    if (logNeedsRotation(w.size)) rotateLocked(false);
-    char line[160];
-    if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line) && endWithCrLf(line, sizeof line))
-      writeLocked(line, strlen(line));
-  }
-  SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
-  SetStdHandle(STD_ERROR_HANDLE, writeEnd);
-  if (!w.hostStreams.start(readEnd, writeHostStreams) || !bindRuntimeStreams(writeEnd)) return false;
-  atexit(settleHostLinesAtExit);
+  Hold hold;
+  if (!openLocked()) return false;
+  // At the start as during the run; the start line comes first in a new log.
+  if (logNeedsRotation(w.size)) rotateLocked(false);
+  if (!bindRuntimeStreams(openForAppending(w.path))) return false;
+  char line[160];
+  if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line) && endWithCrLf(line, sizeof line))
+    writeLocked(line, strlen(line));
   return true;
 }
 
@@ -238,8 +236,6 @@ size_t serverOutputTail(char* buffer, size_t size) {
   return outputTailText(serviceLogWriter.serverOutputTail, buffer, size);
 }
 
-void settleHostLines() { serviceLogWriter.hostStreams.waitUntilDrained(hostLinesSettleMs); }
-
 void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
   char line[200];
   if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))
@@ -250,4 +246,6 @@ void releaseServiceLog() {
   Hold hold;
   serviceLogWriter.released = true;
   closeLocked();
+  // Nothing of the host's is written after the run's last line.
+  bindRuntimeStreams(openNul());
 }

@@ -3,13 +3,16 @@
 // the Java process prints, would be lost. The log beside the executable (named
 // by besideExecutable) takes their place.
 //
-// Everything reaches the log through the writer: the Java process's output
-// from the drain of its output pipe (java_process.cpp), the host's standard
-// streams from a pipe of their own drained alike, and the host's marker lines
-// directly. The writer takes one write at a time, starts a line of the host on
-// a line of its own, moves the log aside whenever it has passed its limit, and
-// never makes a writer wait: a write that fails is dropped and counted, and the
-// next write that succeeds is preceded by a line saying how much was lost.
+// The Java process's output reaches the log through the writer, from the
+// drain of its output pipe (pipe_drain.h), and so do the host's marker lines.
+// The writer takes one write at a time, starts a line of the host on a line of
+// its own, moves the log aside whenever it has passed its limit, and never
+// makes a writer wait: a write that fails is dropped and counted, and the next
+// write that succeeds is preceded by a line saying how much was lost. The
+// host's other messages, written by its C runtime wherever they come from,
+// go straight to the log, each as one append: between two of the writer's
+// writes, never into one (the writer points the runtime at the new log when
+// it moves the old one aside).
 // Its lines and its rotation rule need no system call (service_log_text.h,
 // tested natively).
 //
@@ -21,7 +24,6 @@
 #pragma once
 
 #include "output_tail.h"
-#include "pipe_drain.h"
 
 #include <windows.h>
 
@@ -33,7 +35,7 @@
 struct ServiceLogWriter {
   ServiceLogWriter();
 
-  // Guards everything below but the drain.
+  // Guards everything below.
   CRITICAL_SECTION lock;
   char path[MAX_PATH + 4];
   // Not inheritable: no process of the server holds the log, so it can be moved.
@@ -47,17 +49,15 @@ struct ServiceLogWriter {
   // The Java process's output so far ends within a line.
   bool serverLineOpen;
   OutputTail serverOutputTail;
-  // The host's own standard streams.
-  PipeDrain hostStreams;
 };
 
 extern ServiceLogWriter serviceLogWriter;
 
 // When standard error is missing or invalid: moves a log over its size limit
-// aside, opens the log for appending (others may read and append), makes a
-// pipe drained into it the standard output and error of the host and of its C
-// runtime, and writes the start line. True when the log is in use. Call it
-// before anything is written.
+// aside, opens the log for appending (others may read and append), makes it
+// the standard output and error of the host and of its C runtime, and writes
+// the start line. True when the log is in use. Call it before anything is
+// written.
 bool openServiceLogWhenStandardErrorIsMissing();
 
 // The Java process's output as its drain reads it: kept for the end event and
@@ -65,9 +65,6 @@ bool openServiceLogWhenStandardErrorIsMissing();
 void writeServerOutput(const char* bytes, size_t length);
 // The last lines of the Java process's output (output_tail.h).
 size_t serverOutputTail(char* buffer, size_t size);
-
-// Waits briefly until the host's own lines written so far are in the log.
-void settleHostLines();
 
 // Writes the line that marks the STOPPED report; for a run whose log is in use.
 void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
