@@ -265,6 +265,31 @@ TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) 
   EXPECT_TRUE(std::regex_match(last[1], stoppedLine)) << last[1];
 }
 
+// A process that the server manager started, which inherited the output pipe
+// and outlives the Java process, holds nothing up: the stop ends in STOPPED
+// as usual, with the STOPPED line written, while it still runs.
+TEST_F(ServiceLog, AProcessHoldingTheOutputPipeDoesNotHoldUpTheStop) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("stdout=before the stop\nspawn-grandchild=inheriting\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  std::string grandchild;
+  ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
+  DWORD grandchildId = strtoul(grandchild.c_str(), nullptr, 10);
+  ASSERT_NE(0u, grandchildId) << grandchild;
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_TRUE(processAlive(grandchildId)) << "it still holds the pipe";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(3u, lines.size()) << logText();
+  EXPECT_EQ("before the stop", lines[1]);
+  EXPECT_TRUE(std::regex_match(lines[2], stoppedLine)) << lines[2];
+  killProcess(grandchildId);
+}
+
 // A second run starts during the first one's 30-second linger and passes the
 // limit while the first still lives: the first released the log with its last
 // line, so the second moves it aside as it would alone. The older file holds

@@ -23,6 +23,7 @@
 //                          -Djava.library.path on its command line and call the
 //                          native method, as the JVM would
 //   spawn-grandchild=1     start a copy of itself that only sleeps
+//   spawn-grandchild=inheriting  the same, inheriting its standard handles
 //
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., cwd=..., env=ENTRY (each, in block order), env-end,
@@ -133,7 +134,7 @@ void loadShim(const std::string& fileName) {
   record("native=" + std::to_string(method(nullptr, nullptr)));
 }
 
-void spawnGrandchild() {
+void spawnGrandchild(bool inheriting) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string commandLine = std::string("\"") + self + "\" --grandchild";
@@ -141,7 +142,7 @@ void spawnGrandchild() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string writable = commandLine;
-  if (CreateProcessA(self, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessA(self, &writable[0], nullptr, nullptr, inheriting, 0, nullptr, nullptr, &si, &pi)) {
     record("grandchild=" + std::to_string(pi.dwProcessId));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -212,7 +213,8 @@ int main(int argc, char** argv) {
   if (!print.empty()) printBytes(strtoull(print.c_str(), nullptr, 10), behaviour("print-to"));
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);
-  if (behaviour("spawn-grandchild") == "1") spawnGrandchild();
+  std::string grandchild = behaviour("spawn-grandchild");
+  if (grandchild == "1" || grandchild == "inheriting") spawnGrandchild(grandchild == "inheriting");
 
   record("started");
   std::string lifetime = behaviour("lifetime-ms");
