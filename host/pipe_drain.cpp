@@ -6,7 +6,11 @@
 namespace {
 
 // How long the end of a run waits for output that does not come at once.
-const DWORD lastOutputQuietMs = 20;
+// What the Java process wrote is in the pipe before its end is signalled, so
+// it is there at once; only when something else still holds the pipe (a
+// process it started; under Wine the pipe may also stay open a little past
+// the end) does the host wait, and this long at most.
+const DWORD lastOutputQuietMs = 5;
 
 }  // namespace
 
