@@ -51,17 +51,19 @@ void PipeDrain::close() {
   pending_ = false;
 }
 
-// Makes sure a read is under way; false when the pipe has ended.
-bool PipeDrain::readPending() {
+bool PipeDrain::readPending(bool* ready) {
+  if (ready) *ready = false;
   if (!readEnd_) return false;
   if (pending_) return true;
   HANDLE event = overlapped_.hEvent;
   memset(&overlapped_, 0, sizeof overlapped_);
   overlapped_.hEvent = event;
-  ResetEvent(event);
-  // A read that completes at once signals the event too.
-  if (ReadFile(readEnd_, buffer_, sizeof buffer_, nullptr, &overlapped_) || GetLastError() == ERROR_IO_PENDING) {
+  // ReadFile resets the event as the read begins; a read that completes at
+  // once signals it too.
+  BOOL done = ReadFile(readEnd_, buffer_, sizeof buffer_, nullptr, &overlapped_);
+  if (done || GetLastError() == ERROR_IO_PENDING) {
     pending_ = true;
+    if (ready) *ready = done != FALSE;
     return true;
   }
   // Every writer has closed its end, or the pipe broke.
@@ -81,7 +83,18 @@ void PipeDrain::handOn() {
 }
 
 void PipeDrain::drainUntilEnded(HANDLE process) {
-  while (readPending()) {
+  // While output streams in, reads complete at once and are handed on without
+  // a wait; every so many the end of the process is looked at all the same,
+  // so that a process that outlives it and prints without pause cannot keep
+  // the end from being seen.
+  const int readsWithoutWait = 16;
+  bool ready = false;
+  for (int streak = 0; readPending(&ready);) {
+    if (ready && ++streak < readsWithoutWait) {
+      handOn();
+      continue;
+    }
+    streak = 0;
     HANDLE waits[] = {process, overlapped_.hEvent};
     // The process comes first when both are signalled: what is left is read below.
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;

@@ -37,7 +37,9 @@ class PipeDrain {
   void drainFor(DWORD ms);
 
  private:
-  bool readPending();
+  // Makes sure a read is under way; false when the pipe has ended. Sets
+  // `ready` when the read completed at once.
+  bool readPending(bool* ready = nullptr);
   void handOn();
 
   HANDLE readEnd_;
