@@ -1,8 +1,11 @@
-// The Java process: its standard-input pipe, its start inside a job of its
-// own, the stop request and the forced end.
+// The Java process: its standard-input pipe, its output pipe and the drain of
+// that into the service log, its start inside a job of its own, the stop
+// request and the forced end.
 #include "host_context.h"
 #include "server_definition.h"
 #include "process_creation_calls.h"
+#include "service.h"
+#include "service_log.h"
 #include "system_error_text.h"
 
 #include <cstdio>
@@ -24,6 +27,30 @@ HANDLE runInJob(HANDLE process, HANDLE thread) {
   return job;
 }
 
+// Room for a burst of output while the drain writes the previous one.
+const DWORD outputPipeBytes = 64 * 1024;
+
+// The standard-input pipe, of which only the read end is inherited.
+bool createInputPipe(HANDLE* readEnd, HANDLE* writeEnd) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  *readEnd = *writeEnd = nullptr;
+  if (CreatePipe(readEnd, writeEnd, &inheritable, 16) && SetHandleInformation(*writeEnd, HANDLE_FLAG_INHERIT, 0))
+    return true;
+  DWORD error = GetLastError();
+  if (*writeEnd) {
+    CloseHandle(*readEnd);
+    CloseHandle(*writeEnd);
+    *readEnd = *writeEnd = nullptr;
+  }
+  SetLastError(error);
+  return false;
+}
+
+void closeBoth(HANDLE first, HANDLE second) {
+  if (first) CloseHandle(first);
+  if (second) CloseHandle(second);
+}
+
 }  // namespace
 
 bool HostContext::startServer() {
@@ -36,15 +63,17 @@ bool HostContext::startServer() {
   // unread stop bytes. Only the read end is inherited: a Java process holding
   // a write end itself would never see the end of its input when the host
   // dies, and would run on with nobody left to stop it.
-  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  // In the service run with its log, the Java process's standard output and
+  // error are the write end of a second pipe, the only end of it that it
+  // inherits; the host drains the read end into the log (pipe_drain.h).
   HANDLE readEnd = nullptr, writeEnd = nullptr;
+  HANDLE outputWrite = nullptr;
+  bool drained = serviceRuntime.serviceLogInUse;
   char text[512];
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 16) || !SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0)) {
+  if (!createInputPipe(&readEnd, &writeEnd) ||
+      (drained && !definition->outputDrain.create(outputPipeBytes, writeServerOutput, &outputWrite))) {
     startFailureCode = GetLastError();
-    if (writeEnd) {
-      CloseHandle(readEnd);
-      CloseHandle(writeEnd);
-    }
+    closeBoth(readEnd, writeEnd);
     fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(startFailureCode, text, sizeof text));
     return false;
   }
@@ -53,18 +82,23 @@ bool HostContext::startServer() {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = readEnd;
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = drained ? outputWrite : GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = drained ? outputWrite : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
   if (!createJavaProcess(javaExecutable, definition->commandLine, CREATE_SUSPENDED, environmentBlock, homeDirectory,
                          &startup, &process)) {
     startFailureCode = GetLastError();
     fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
             systemErrorText(startFailureCode, text, sizeof text));
-    CloseHandle(readEnd);
-    CloseHandle(writeEnd);
+    closeBoth(readEnd, writeEnd);
+    if (outputWrite) CloseHandle(outputWrite);
+    definition->outputDrain.close();
     return false;
   }
+  // The host keeps no write end of the output pipe, so that the pipe ends
+  // with the last process that holds one. The main thread drains it while it
+  // waits for the Java process (service.cpp).
+  if (outputWrite) CloseHandle(outputWrite);
   // The job is recorded before the process handle, which is what the other
   // threads look at first.
   definition->jobHandle = runInJob(process.hProcess, process.hThread);

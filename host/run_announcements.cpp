@@ -7,10 +7,24 @@
 #include "system_error_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 void decimal(uint32_t value, char (&text)[16]) { snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value)); }
+
+const char lastOutputHeading[] = "\r\nIts last output:\r\n";
+
+// The second insert of an end on its own: the heading and the last lines of
+// the Java process's output, or nothing when it printed nothing (or the run
+// has no log to drain it into).
+void lastOutputInsert(char (&text)[sizeof lastOutputHeading + outputTailBytes]) {
+  text[0] = '\0';
+  if (!serviceRuntime.serviceLogInUse) return;
+  char* tail = text + sizeof lastOutputHeading - 1;
+  if (serverOutputTail(tail, sizeof text - (sizeof lastOutputHeading - 1)) == 0) return;
+  memcpy(text, lastOutputHeading, sizeof lastOutputHeading - 1);
+}
 
 }  // namespace
 
@@ -23,6 +37,7 @@ void announceServerStarted(uint32_t processId) {
 void announceRunEnd(const RunEnd& end, const RunOutcome& outcome) {
   if (serviceRuntime.serviceLogInUse) noteStoppedReport(end.win32ExitCode, end.serviceSpecificExitCode);
   char code[16];
+  char lastOutput[sizeof lastOutputHeading + outputTailBytes];
   switch (end.ending) {
     case RunEnding::StopRequested:
       reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_STOPPED_ON_REQUEST);
@@ -33,11 +48,13 @@ void announceRunEnd(const RunEnd& end, const RunOutcome& outcome) {
       break;
     case RunEnding::EndedCleanly:
       decimal(outcome.javaExitCode, code);
-      reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_ENDED_CLEANLY, code);
+      lastOutputInsert(lastOutput);
+      reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_ENDED_CLEANLY, code, lastOutput);
       break;
     case RunEnding::Crashed:
       decimal(outcome.javaExitCode, code);
-      reportServiceEvent(EVENTLOG_ERROR_TYPE, EVENT_CRASHED, code);
+      lastOutputInsert(lastOutput);
+      reportServiceEvent(EVENTLOG_ERROR_TYPE, EVENT_CRASHED, code, lastOutput);
       break;
     case RunEnding::StartFailed: {
       // No system call failed when the host refused the start itself (a

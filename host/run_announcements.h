@@ -8,5 +8,7 @@
 #include <cstdint>
 
 void announceServerStarted(uint32_t processId);
-// After the final STOPPED report, with the codes it carried.
+// Just before the final STOPPED report, with the codes it will carry: the
+// STOPPED line of the log and the event of the end. An end on its own carries
+// the last lines of the Java process's output.
 void announceRunEnd(const RunEnd& end, const RunOutcome& outcome);

@@ -6,6 +6,8 @@
 // never destroyed, so the classes declare no destructor.
 #pragma once
 
+#include "pipe_drain.h"
+
 #include <windows.h>
 
 class HostContext;
@@ -55,6 +57,12 @@ class ServerDefinition {
   // would keep their ports bound and the next start of the service would
   // fail). Null when the process could not be put in a job.
   HANDLE jobHandle;
+  // In the service run with its log: the Java process's standard output and
+  // error are the write end of one pipe, the only end it inherits, and this
+  // drain reads the other into the log, so that the Java process never waits
+  // on the log. Not started otherwise (the Java process then inherits the
+  // host's own standard handles).
+  PipeDrain outputDrain;
 };
 
 // The definition of the Java server manager, the only server the host runs:

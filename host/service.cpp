@@ -6,26 +6,21 @@
 #include "run_announcements.h"
 #include "server_definition.h"
 #include "service_control_calls.h"
+#include "service_log.h"
 #include "windows_version.h"
 
 ServiceRuntimeState serviceRuntime;
 
 ServiceRuntimeState::ServiceRuntimeState()
-    : status(), statusHandle(nullptr), childRunning(false), stopHandOver(0), interactive(false),
-      controlsAccepted(service_status::acceptsStopShutdown), endedByForce(false), eventSource(nullptr),
-      serviceLogInUse(false), connectionSettled(nullptr) {
-  InitializeCriticalSection(&statusLock);
-}
+    : childRunning(false), stopHandOver(0), interactive(false), endedByForce(false), eventSource(nullptr),
+      serviceLogInUse(false), connectionSettled(nullptr) {}
 
 namespace {
 
-class Hold {
- public:
-  Hold() { EnterCriticalSection(&serviceRuntime.statusLock); }
-  ~Hold() { LeaveCriticalSection(&serviceRuntime.statusLock); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-};
+const DWORD interrogationDelayMs = 1000;
+// How long the final report waits for the dispatcher to settle.
+const DWORD connectionSettleLimitMs = 30000;
+HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
 
 // Marked first, so that the main thread, whose wait the end releases, sees it.
 void endJavaProcessByForce() {
@@ -34,54 +29,9 @@ void endJavaProcessByForce() {
   hostContext.definition->endProcessByForce();
 }
 
-}  // namespace
-
-void reportStatus(StatusReport report, uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
-  Hold hold;
-  StatusRecord& record = serviceRuntime.status;
-  switch (report) {
-    case StatusReport::Running:
-      setRunning(record, serviceRuntime.controlsAccepted);
-      break;
-    case StatusReport::StopRequested:
-      setStopPending(record, serviceRuntime.controlsAccepted);
-      break;
-    case StatusReport::WatcherCycle:
-      // The main thread clears the flag before it takes this lock for the
-      // final report, so no watcher reports after STOPPED.
-      if (!serviceRuntime.childRunning) return;
-      raiseCheckPoint(record);
-      break;
-    case StatusReport::Interrogation:
-      if (interrogate(record)) endJavaProcessByForce();
-      break;
-    case StatusReport::Stopped:
-      setStopped(record, serviceRuntime.controlsAccepted, win32ExitCode, serviceSpecificExitCode);
-      break;
-  }
-  SERVICE_STATUS status = {record.serviceType,   record.currentState,           record.controlsAccepted,
-                           record.win32ExitCode, record.serviceSpecificExitCode, record.checkPoint,
-                           record.waitHint};
-  setServiceStatus(serviceRuntime.statusHandle, &status);
+void report(StatusEvent event) {
+  if (statusReporter.report(event).endJavaProcessByForce) endJavaProcessByForce();
 }
-
-bool stopInProgress() {
-  Hold hold;
-  return serviceRuntime.status.checkPoint != 0;
-}
-
-void setStatusHandle(SERVICE_STATUS_HANDLE handle) {
-  Hold hold;
-  serviceRuntime.statusHandle = handle;
-}
-
-namespace {
-
-const DWORD interrogationDelayMs = 1000;
-// How long the final report waits for the dispatcher to settle.
-const DWORD connectionSettleLimitMs = 30000;
-
-HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
 
 // The Java process's own exit code; 0 when it cannot be read.
 DWORD javaExitCode(HANDLE process) {
@@ -114,7 +64,7 @@ unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fe
 }  // namespace
 
 void runService() {
-  serviceRuntime.controlsAccepted = acceptedControls(windowsMajorVersion());
+  statusReporter.setControlsAccepted(acceptedControls(windowsMajorVersion()));
   serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
@@ -128,7 +78,14 @@ void runService() {
   openEventSource();
   if (started) announceServerStarted(hostContext.definition->processId);
   HANDLE process = javaProcess();
-  if (process) WaitForSingleObject(process, INFINITE);
+  PipeDrain* output = process && hostContext.definition->outputDrain.created() ? &hostContext.definition->outputDrain
+                                                                               : nullptr;
+  // With its log the run drains the Java process's output while it waits, so
+  // that its last words are in the log and in the end event.
+  if (output)
+    output->drainUntilEnded(process);
+  else if (process)
+    WaitForSingleObject(process, INFINITE);
   serviceRuntime.childRunning = false;
   if (dispatching && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
@@ -140,10 +97,16 @@ void runService() {
                         (serviceRuntime.stopHandOver.load() & stopWasRequested) != 0,
                         serviceRuntime.endedByForce.load(), javaExitCode(process)};
   RunEnd end = classifyRunEnd(outcome);
-  reportStatus(StatusReport::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
+  // Told before the report: whoever waits for STOPPED (the uninstaller) may
+  // end this process as soon as it sees it.
   announceRunEnd(end, outcome);
   closeEventSource();
-  Sleep(lingerAfterStopMs);
+  if (serviceRuntime.serviceLogInUse) releaseServiceLog();
+  statusReporter.report(StatusEvent::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
+  if (output)
+    output->drainFor(lingerAfterStopMs);
+  else
+    Sleep(lingerAfterStopMs);
 }
 
 DWORD WINAPI dispatcherThread(LPVOID) {
@@ -156,11 +119,11 @@ DWORD WINAPI dispatcherThread(LPVOID) {
 }
 
 void WINAPI serviceMain(DWORD, LPSTR*) {
-  if (serviceRuntime.controlsAccepted & SERVICE_ACCEPT_PRESHUTDOWN)
-    setStatusHandle(registerServiceControlHandlerEx(hostContext.serviceName(), serviceControlHandlerEx));
+  if (statusReporter.controlsAccepted() & SERVICE_ACCEPT_PRESHUTDOWN)
+    statusReporter.setHandle(registerServiceControlHandlerEx(hostContext.serviceName(), serviceControlHandlerEx));
   else
-    setStatusHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
-  reportStatus(StatusReport::Running);
+    statusReporter.setHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
+  report(StatusEvent::Running);
   settleConnection();
 }
 
@@ -177,15 +140,18 @@ bool handleControl(DWORD control, bool preshutdownAccepted) {
     case SERVICE_CONTROL_STOP:
     case SERVICE_CONTROL_SHUTDOWN:
       // Reported before the stop byte, so that a Java process ending at once
-      // cannot have its STOPPED report overtaken by this STOP_PENDING.
-      reportStatus(StatusReport::StopRequested);
+      // cannot have its STOPPED report overtaken by this STOP_PENDING. After
+      // the final STOPPED there is nothing left to stop.
+      if (!statusReporter.report(StatusEvent::StopRequested).report) return true;
       if (markStopHandOver(stopWasRequested) & serverStartReturned) hostContext.requestServerStop();
       startThread(stopWatcher);
       return true;
     case SERVICE_CONTROL_INTERROGATE:
-      // Sleep outside the status lock, so that watchers go on reporting.
-      if (stopInProgress()) Sleep(interrogationDelayMs);
-      reportStatus(StatusReport::Interrogation);
+      // Sleep outside the status lock, so that watchers go on reporting. Past
+      // the limit the interrogation only ends the Java process: the main
+      // thread's STOPPED follows from that end.
+      if (statusReporter.stopInProgress()) Sleep(interrogationDelayMs);
+      report(StatusEvent::Interrogation);
       return true;
     default:
       return false;
@@ -204,7 +170,8 @@ DWORD WINAPI stopWatcher(LPVOID) {
   for (uint32_t cycle = 0; cycle < service_status::watcherCycles; ++cycle) {
     if (!serviceRuntime.childRunning) return 0;
     Sleep(service_status::watcherCycleMs);
-    reportStatus(StatusReport::WatcherCycle);
+    // The final STOPPED, once made, refuses the cycle's report.
+    if (serviceRuntime.childRunning) report(StatusEvent::WatcherCycle);
   }
   if (serviceRuntime.childRunning) endJavaProcessByForce();
   return 0;

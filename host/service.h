@@ -1,10 +1,16 @@
 // The service run: the connection to the Service Control Manager, its
-// control handler, the status reports and the stop watchers, and the
-// process-wide state they share with the main thread. The status record and
-// the status handle belong to the status lock: only reportStatus touches them.
+// control handler, the stop watchers, and the end of the run on the main
+// thread. What happens on STOP is read here and in service_status.cpp (how
+// each event changes the status, and its final state); the reports
+// themselves go through the one reporter (status_reporter.h).
+//
+// The run's process-wide state is split by owner: the status and its final
+// state belong to the reporter; the log's writer has its own record
+// (service_log.h); what is left, the stop hand-over and what the main thread
+// knows of the Java process, is ServiceRuntimeState below.
 #pragma once
 
-#include "service_status.h"
+#include "status_reporter.h"
 
 #include <windows.h>
 
@@ -12,14 +18,9 @@
 #include <cstdint>
 
 struct ServiceRuntimeState {
-  // All zero or false, and the status lock ready, before the entry point
-  // runs: no report comes sooner.
+  // All zero or false before the entry point runs.
   ServiceRuntimeState();
 
-  // Guards `status` and `statusHandle`.
-  CRITICAL_SECTION statusLock;
-  StatusRecord status;
-  SERVICE_STATUS_HANDLE statusHandle;
   // Written by the main thread only: true from the start of the Java process
   // until its end has been seen.
   std::atomic<bool> childRunning;
@@ -29,10 +30,6 @@ struct ServiceRuntimeState {
   std::atomic<unsigned> stopHandOver;
   // Set by "-interactive" before any other thread exists.
   bool interactive;
-  // The controls the service accepts, chosen by the Windows version before
-  // the dispatcher starts; with PRESHUTDOWN among them the handler is
-  // registered in its extended form.
-  uint32_t controlsAccepted;
   // Set by a forced end of the Java process (a watcher's or an
   // interrogation's), before the process is ended.
   std::atomic<bool> endedByForce;
@@ -51,25 +48,6 @@ extern ServiceRuntimeState serviceRuntime;
 
 const unsigned stopWasRequested = 1u;
 const unsigned serverStartReturned = 2u;
-
-enum class StatusReport {
-  Running,        // serviceMain
-  StopRequested,  // a stop or shutdown control
-  WatcherCycle,   // a stop watcher's cycle: reported only while the Java process runs
-  Interrogation,  // during a stop, may end the Java process by force
-  Stopped         // the main thread, after the Java process has ended
-};
-
-// Under the status lock: changes the record for the report, ends the Java
-// process when an interrogation asks for it, and calls SetServiceStatus.
-// The exit codes are used by the Stopped report only.
-void reportStatus(StatusReport report, uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
-
-// Under the status lock: whether a stop has raised the checkpoint.
-bool stopInProgress();
-
-// Under the status lock: the handle that every report uses.
-void setStatusHandle(SERVICE_STATUS_HANDLE handle);
 
 // The service run on the main thread: the dispatcher on a second thread, the
 // Java process started and waited for, the final STOPPED report, a linger.

@@ -4,14 +4,30 @@
 #include "service_log_text.h"
 #include "settings.h"
 
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+ServiceLogWriter serviceLogWriter;
+
+ServiceLogWriter::ServiceLogWriter()
+    : path(), file(nullptr), released(false), size(0), rotationRetryFrom(0), lostBytes(0), serverLineOpen(false),
+      serverOutputTail() {
+  InitializeCriticalSection(&lock);
+}
 
 namespace {
+
+class Hold {
+ public:
+  Hold() { EnterCriticalSection(&serviceLogWriter.lock); }
+  ~Hold() { LeaveCriticalSection(&serviceLogWriter.lock); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
 
 bool standardErrorUsable() {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
@@ -34,61 +50,202 @@ uint64_t sizeOf(HANDLE file) {
 }
 
 // Shared for appending too: after its STOPPED report a previous run lingers
-// with the log open while the next run may already start.
+// and may still append while the next run has the log open.
 HANDLE openForAppending(const char* path) {
-  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  return CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
 
-// A log over the limit becomes the one old copy. When it cannot be moved (a
-// lingering run still has it open), the run appends to it as it is.
-HANDLE openRotatedIfNeeded(const char* path) {
-  HANDLE log = openForAppending(path);
-  if (log == INVALID_HANDLE_VALUE || !logNeedsRotation(sizeOf(log))) return log;
-  char oldCopy[MAX_PATH + 8];
-  if (!rotatedLogPath(path, oldCopy, sizeof oldCopy)) return log;
-  CloseHandle(log);
-  MoveFileExA(path, oldCopy, MOVEFILE_REPLACE_EXISTING);
-  return openForAppending(path);
+// A marker line as the host's text-mode streams would write it: its line
+// feed preceded by a carriage return. False when there is no room.
+bool endWithCrLf(char* line, size_t size) {
+  size_t length = strlen(line);
+  if (!length || line[length - 1] != '\n' || length + 2 > size) return false;
+  line[length - 1] = '\r';
+  line[length] = '\n';
+  line[length + 1] = '\0';
+  return true;
 }
 
 // The C runtime read its standard handles at start-up, when there were none:
-// descriptors 1 and 2 take the log, and the streams, which this runtime may
-// have left without a descriptor, are pointed at them. Unbuffered, so that no
-// line is lost when the process is ended.
-bool bindRuntimeStreams(HANDLE log) {
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(log), _O_TEXT);
-  if (descriptor < 0) return false;
-  if (descriptor != 1 && _dup2(descriptor, 1) != 0) return false;
-  if (descriptor != 2 && _dup2(descriptor, 2) != 0) return false;
-  // `descriptor` owns the handle that the Java process inherits: never closed.
+// descriptors 1 and 2 take `target` (a handle of the log's, or of NUL while
+// the log is moved), and the streams, which this runtime may have left
+// without a descriptor, are pointed at them. Unbuffered, so that each message
+// is one write and none is lost when the process is ended. The handles that
+// the descriptors held before are closed.
+bool bindRuntimeStreams(HANDLE target) {
+  if (!target) return false;
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(target), _O_TEXT);
+  if (descriptor < 0) {
+    CloseHandle(target);
+    return false;
+  }
+  bool bound = (descriptor == 1 || _dup2(descriptor, 1) == 0) && (descriptor == 2 || _dup2(descriptor, 2) == 0);
+  if (descriptor != 1 && descriptor != 2) _close(descriptor);
+  if (!bound) return false;
   if (_fileno(stdout) != 1) stdout->_file = 1;
   if (_fileno(stderr) != 2) stderr->_file = 2;
   setvbuf(stdout, nullptr, _IONBF, 0);
   setvbuf(stderr, nullptr, _IONBF, 0);
+  // The runtime duplicates handles as inheritable: the Java process must
+  // not hold the log, or it could not be moved aside.
+  for (int standard = 1; standard <= 2; ++standard) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(standard));
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    SetStdHandle(standard == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, handle);
+  }
   return true;
+}
+
+HANDLE openNul() {
+  HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  return nul == INVALID_HANDLE_VALUE ? nullptr : nul;
+}
+
+// The writer's own calls, under its lock.
+
+bool openLocked() {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (w.file) return true;
+  w.file = openForAppending(w.path);
+  if (!w.file) return false;
+  w.size = sizeOf(w.file);
+  return true;
+}
+
+void closeLocked() {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!w.file) return;
+  CloseHandle(w.file);
+  w.file = nullptr;
+}
+
+// One append; false when it was not written whole (what was not is counted).
+bool appendLocked(const char* bytes, size_t length) {
+  ServiceLogWriter& w = serviceLogWriter;
+  DWORD written = 0;
+  BOOL ok = WriteFile(w.file, bytes, static_cast<DWORD>(length), &written, nullptr);
+  w.size += written;
+  if (ok && written == length) return true;
+  w.lostBytes += length - written;
+  return false;
+}
+
+// The log becomes the one old copy, replacing the previous one; when it
+// cannot be moved it is kept, and the move tried again a step later. A log
+// moved during the run begins with the line that says whose run it continues.
+void rotateLocked(bool continuing) {
+  ServiceLogWriter& w = serviceLogWriter;
+  char oldCopy[MAX_PATH + 8];
+  bool moved = false;
+  if (rotatedLogPath(w.path, oldCopy, sizeof oldCopy)) {
+    // None of the host's handles may hold the log while it is moved.
+    closeLocked();
+    bindRuntimeStreams(openNul());
+    moved = MoveFileExA(w.path, oldCopy, MOVEFILE_REPLACE_EXISTING) != 0;
+    bindRuntimeStreams(openForAppending(w.path));
+  }
+  if (!openLocked()) return;
+  if (!moved) {
+    w.rotationRetryFrom = rotationRetrySize(w.size);
+    return;
+  }
+  w.rotationRetryFrom = 0;
+  char line[160];
+  if (continuing && formatContinuationLine(now(), GetCurrentProcessId(), line, sizeof line) &&
+      endWithCrLf(line, sizeof line))
+    appendLocked(line, strlen(line));
+}
+
+// Every write of the log: rotation when due, the line of what was lost before
+// the first write that succeeds again, and never a wait. True when `bytes`
+// were written whole.
+bool writeLocked(const char* bytes, size_t length) {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!length) return true;
+  if (w.file && !w.released && logRotationDue(w.size, w.rotationRetryFrom)) rotateLocked(true);
+  if (!openLocked()) {
+    w.lostBytes += length;
+    return false;
+  }
+  if (w.lostBytes) {
+    char line[200];
+    uint64_t lost = w.lostBytes;
+    if (formatLostOutputLine(now(), GetCurrentProcessId(), lost, line, sizeof line) &&
+        endWithCrLf(line, sizeof line)) {
+      w.lostBytes = 0;
+      if (!appendLocked(line, strlen(line))) {
+        // Still failing: the count stays as it was, the line itself not counted.
+        w.lostBytes = lost + length;
+        if (w.released) closeLocked();
+        return false;
+      }
+      // The log now ends with a whole line, whatever the lost output ended with.
+      w.serverLineOpen = false;
+    }
+  }
+  bool written = appendLocked(bytes, length);
+  if (w.released) closeLocked();
+  return written;
+}
+
+// A line of the host begins on a line of its own, even when the server's
+// output so far ends within one.
+void writeHostLocked(const char* bytes, size_t length) {
+  if (serviceLogWriter.serverLineOpen) {
+    writeLocked("\r\n", 2);
+    serviceLogWriter.serverLineOpen = false;
+  }
+  writeLocked(bytes, length);
+}
+
+// A marker line of the host, formatted with its line feed.
+void writeHostLine(char* line, size_t size) {
+  if (!endWithCrLf(line, size)) return;
+  Hold hold;
+  writeHostLocked(line, strlen(line));
 }
 
 }  // namespace
 
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
-  char path[MAX_PATH + 4];
-  if (!besideExecutable(hostContext.executablePath, ".log", path, sizeof path)) return false;
-  HANDLE log = openRotatedIfNeeded(path);
-  if (log == INVALID_HANDLE_VALUE) return false;
-  // The Java process gets the host's standard handles as its own.
-  SetStdHandle(STD_OUTPUT_HANDLE, log);
-  SetStdHandle(STD_ERROR_HANDLE, log);
-  if (!bindRuntimeStreams(log)) return false;
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!besideExecutable(hostContext.executablePath, ".log", w.path, sizeof w.path)) return false;
+  Hold hold;
+  if (!openLocked()) return false;
+  // At the start as during the run; the start line comes first in a new log.
+  if (logNeedsRotation(w.size)) rotateLocked(false);
+  if (!bindRuntimeStreams(openForAppending(w.path))) return false;
   char line[160];
-  if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line)) fputs(line, stderr);
+  if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line) && endWithCrLf(line, sizeof line))
+    writeLocked(line, strlen(line));
   return true;
+}
+
+void writeServerOutput(const char* bytes, size_t length) {
+  Hold hold;
+  keepOutput(serviceLogWriter.serverOutputTail, bytes, length);
+  if (writeLocked(bytes, length) && length) serviceLogWriter.serverLineOpen = bytes[length - 1] != '\n';
+}
+
+size_t serverOutputTail(char* buffer, size_t size) {
+  Hold hold;
+  return outputTailText(serviceLogWriter.serverOutputTail, buffer, size);
 }
 
 void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
   char line[200];
   if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))
-    fputs(line, stderr);
+    writeHostLine(line, sizeof line);
+}
+
+void releaseServiceLog() {
+  Hold hold;
+  serviceLogWriter.released = true;
+  closeLocked();
+  // Nothing of the host's is written after the run's last line.
+  bindRuntimeStreams(openNul());
 }

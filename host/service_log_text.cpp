@@ -35,6 +35,12 @@ bool rotatedLogPath(const char* logPath, char* buffer, size_t size) {
 
 bool logNeedsRotation(uint64_t logSize) { return logSize > serviceLogLimitBytes; }
 
+bool logRotationDue(uint64_t logSize, uint64_t retryFromSize) {
+  return logNeedsRotation(logSize) && logSize >= retryFromSize;
+}
+
+uint64_t rotationRetrySize(uint64_t logSize) { return logSize + serviceLogRetryStepBytes; }
+
 bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
   if (!size) return false;
   return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu"
@@ -52,5 +58,22 @@ bool formatStoppedLine(const LogTime& t, unsigned long processId, uint32_t win32
                             t.year, t.month, t.day, t.hour, t.minute, t.second, processId,
                             static_cast<unsigned long>(win32ExitCode),
                             static_cast<unsigned long>(serviceSpecificExitCode)),
+                   buffer, size);
+}
+
+bool formatContinuationLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
+  if (!size) return false;
+  return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: this log continues the run of process %lu\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second, processId),
+                   buffer, size);
+}
+
+bool formatLostOutputLine(const LogTime& t, unsigned long processId, uint64_t lostBytes, char* buffer, size_t size) {
+  if (!size) return false;
+  return formatted(snprintf(buffer, size,
+                            "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: %llu bytes of output were lost (process "
+                            "%lu): the log could not be written\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second,
+                            static_cast<unsigned long long>(lostBytes), processId),
                    buffer, size);
 }

@@ -34,9 +34,7 @@ void raiseCheckPoint(StatusRecord& record) { record.checkPoint += 1; }
 bool interrogate(StatusRecord& record) {
   if (record.checkPoint == 0) return false;
   record.checkPoint += 1;
-  if (record.checkPoint <= service_status::interrogationForcedEndAbove) return false;
-  record.currentState = service_status::stopped;
-  return true;
+  return record.checkPoint > service_status::interrogationForcedEndAbove;
 }
 
 void setStopped(StatusRecord& record, uint32_t controlsAccepted, uint32_t win32ExitCode,
@@ -44,6 +42,33 @@ void setStopped(StatusRecord& record, uint32_t controlsAccepted, uint32_t win32E
   setWhole(record, service_status::stopped, controlsAccepted, 0);
   record.win32ExitCode = win32ExitCode;
   record.serviceSpecificExitCode = serviceSpecificExitCode;
+}
+
+StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t controlsAccepted,
+                            uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
+  StatusStep step = {false, false};
+  if (status.final) return step;
+  StatusRecord& record = status.record;
+  switch (event) {
+    case StatusEvent::Running:
+      setRunning(record, controlsAccepted);
+      break;
+    case StatusEvent::StopRequested:
+      setStopPending(record, controlsAccepted);
+      break;
+    case StatusEvent::WatcherCycle:
+      raiseCheckPoint(record);
+      break;
+    case StatusEvent::Interrogation:
+      step.endJavaProcessByForce = interrogate(record);
+      break;
+    case StatusEvent::Stopped:
+      setStopped(record, controlsAccepted, win32ExitCode, serviceSpecificExitCode);
+      status.final = true;
+      break;
+  }
+  step.report = true;
+  return step;
 }
 
 RunEnd classifyRunEnd(const RunOutcome& outcome) {

@@ -1,7 +1,8 @@
 // The service's status record as the host reports it to the Service Control
-// Manager, how each event of the service run changes it, and how the way a
-// run ended decides its final codes. The record has the layout of the Windows
-// SERVICE_STATUS; the caller holds the status lock. No system call.
+// Manager, how each event of the service run changes it, its final state, and
+// how the way a run ended decides its final codes. The record has the layout
+// of the Windows SERVICE_STATUS; the caller holds the status lock. No system
+// call.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +51,40 @@ void setStopPending(StatusRecord& record, uint32_t controlsAccepted);
 // A stop watcher's cycle: the checkpoint raised, the rest kept.
 void raiseCheckPoint(StatusRecord& record);
 // An interrogation. While the checkpoint is 0 nothing changes. During a stop
-// the checkpoint is raised; above the limit the state becomes STOPPED and the
-// result is true: the Java process is to be ended by force.
+// the checkpoint is raised; above the limit the result is true: the Java
+// process is to be ended by force. The state stays STOP_PENDING: the one
+// STOPPED report follows from the end of the Java process.
 bool interrogate(StatusRecord& record);
 // The final report: STOPPED, checkpoint 0, with the given exit codes.
 void setStopped(StatusRecord& record, uint32_t controlsAccepted, uint32_t win32ExitCode,
                 uint32_t serviceSpecificExitCode);
+
+// The status and its final state. Windows warns that a SetServiceStatus call
+// after the STOPPED report may crash the process, so once STOPPED has been
+// reported nothing changes the record and nothing more is reported.
+struct ServiceStatus {
+  StatusRecord record;
+  bool final;
+};
+
+// What the service run reports, and who reports it.
+enum class StatusEvent {
+  Running,        // serviceMain
+  StopRequested,  // a stop, shutdown or preshutdown control
+  WatcherCycle,   // a stop watcher's cycle while the Java process runs
+  Interrogation,  // an interrogation
+  Stopped         // the main thread, the Java process ended: the final report
+};
+
+struct StatusStep {
+  bool report;                 // SetServiceStatus is to be called with the record
+  bool endJavaProcessByForce;  // an interrogation past the limit
+};
+
+// Applies the event to the status; after the final STOPPED nothing is
+// reported and nothing changes. The exit codes are used by Stopped only.
+StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t controlsAccepted,
+                            uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
 
 // How a service run ended, as the service log and the event log tell it.
 enum class RunEnding {

@@ -8,12 +8,17 @@
 //    calls CreateProcessA on the same stand-in;
 //  - STOP -> STOPPED, with a stand-in that obeys at once;
 //  - peak working set, against a minimal program that waits on a handle;
-//  - CPU while the server runs idle for 10 s, against the same waiting program.
+//  - CPU while the server runs idle for 10 s, against the same waiting program;
+//  - 50 MiB printed by the stand-in through the host into the service log,
+//    against the same bytes written by the stand-in to a file of its own (the
+//    stand-in's own time for its writes), and the host's peak working set
+//    after that output.
 // Prints BENCH lines (bench_report.h); asserts nothing about them.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,8 @@ const char* const hostService = hostServiceName;
 const char minimalService[] = "UlvaneMinimalService";
 const int rounds = 9;
 const unsigned idleSeconds = 10;
+const int printRounds = 3;
+const char printedBytes[] = "52428800";  // 50 MiB
 
 // Polls the stand-in's record; a 1 ms poll bounds the error of every start
 // figure alike.
@@ -148,6 +155,50 @@ IdleFigures waiterFigures() {
   return f;
 }
 
+// The stand-in's own time for its print-bytes writes ("printed=N ms=T ...").
+double printedMs(const StandIn& standIn) {
+  std::string rest;
+  if (!standIn.waitFor("printed=", 300000, &rest)) return -1;
+  size_t at = rest.find("ms=");
+  return at == std::string::npos ? -1 : atof(rest.c_str() + at + 3);
+}
+
+// Through the host into its log, in a service run; the host's peak working
+// set afterwards into `peakKiB` when asked.
+double printThroughHost(StandIn& standIn, double* peakKiB) {
+  standIn.setBehaviour(std::string("print-bytes=") + printedBytes + "\nstdin=obey\n");
+  standIn.clearRecord();
+  if (!startService(hostService)) return -1;
+  double ms = printedMs(standIn);
+  if (peakKiB) {
+    SERVICE_STATUS s;
+    DWORD pid = 0;
+    queryService(hostService, &s, &pid);
+    *peakKiB = peakWorkingSetKiB(pid);
+  }
+  serviceStop(hostService, false);
+  return ms;
+}
+
+// The same bytes, written by the stand-in to a file of its own.
+double printToFile(StandIn& standIn, const std::string& dir) {
+  standIn.setBehaviour(std::string("print-bytes=") + printedBytes + "\nprint-to=bench-output.txt\nlifetime-ms=0\n");
+  standIn.clearRecord();
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string commandLine = "\"" + standIn.exePath() + "\"";
+  if (!CreateProcessA(standIn.exePath().c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return -1;
+  double ms = printedMs(standIn);
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  DeleteFileA((dir + "\\bench-output.txt").c_str());
+  return ms;
+}
+
 }  // namespace
 
 int main() {
@@ -209,6 +260,12 @@ int main() {
       }
     }
   }
+  std::vector<double> throughHost, toFile;
+  double printingPeakKiB = -1;
+  for (int round = 0; round < printRounds; ++round) {
+    toFile.push_back(printToFile(standIn, dir));
+    throughHost.push_back(printThroughHost(standIn, round == printRounds - 1 ? &printingPeakKiB : nullptr));
+  }
   IdleFigures waiter = waiterFigures();
   deleteService(hostService);
   deleteService(minimalService);
@@ -227,5 +284,9 @@ int main() {
   printFigure("host peak working set (KiB), against a minimal service", hostIdle.peakKiB, minimalPeakKiB, -1, 0);
   printFigure("host CPU while idle 10 s (s), against a minimal waiting program", hostIdle.cpuSeconds,
               waiter.cpuSeconds, -1, 2);
+  printFigure("50 MiB of server output through the host into its log (ms), against the server writing a file",
+              median(throughHost), median(toFile), 1.5, 1);
+  printFigure("host peak working set after 50 MiB of output (KiB), against the idle host", printingPeakKiB,
+              hostIdle.peakKiB, -1, 0);
   return 0;
 }

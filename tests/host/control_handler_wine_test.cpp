@@ -61,6 +61,9 @@ TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOn
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
 }
 
+// The interrogation past 120 only ends the Java process: it reports
+// STOP_PENDING with its raised checkpoint, and the one STOPPED follows from
+// the end, with checkpoint 0.
 TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   handle(SERVICE_CONTROL_STOP);
@@ -72,11 +75,41 @@ TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
   GetExitCodeProcess(java, &javaExit);
   EXPECT_EQ(0u, javaExit);
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
-  bool interrogationStopped = false;
+  bool interrogationForced = false;
   for (const Report& r : reports())
-    if (r.state == SERVICE_STOPPED && r.checkPoint > 120) interrogationStopped = true;
-  EXPECT_TRUE(interrogationStopped) << "the interrogation reports STOPPED itself";
+    if (r.state == SERVICE_STOP_PENDING && r.checkPoint > 125) interrogationForced = true;
+  EXPECT_TRUE(interrogationForced) << "the interrogation reports its raised checkpoint";
+  // The watchers' next cycles come after the end: none reports.
+  Sleep(1500);
+  expectOneStoppedLast();
   EXPECT_EQ(0u, reports().back().checkPoint);
+}
+
+TEST_F(ControlHandler, AJavaProcessThatEndsOnItsOwnGivesOneStoppedLast) {
+  ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=1000\nexit-code=3\n"));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
+  expectOneStoppedLast();
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_SPECIFIC_ERROR), reports().back().win32);
+  EXPECT_EQ(3u, reports().back().specific);
+}
+
+// During the linger the handler is still registered and the dispatcher may
+// still pass a control on: after the final STOPPED, a STOP, a SHUTDOWN and an
+// interrogation report nothing, and no stop byte is written.
+TEST_F(ControlHandler, ControlsHandledAfterTheFinalReportReportNothing) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\n"));
+  handle(SERVICE_CONTROL_STOP);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
+  size_t before = reports().size();
+  handle(SERVICE_CONTROL_STOP);
+  handle(SERVICE_CONTROL_SHUTDOWN);
+  EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 500u) << "no stop is in progress any more";
+  Sleep(1500);  // a watcher, had one been started, would have reported by now
+  EXPECT_EQ(before, reports().size());
+  expectOneStoppedLast();
+  EXPECT_EQ("x", probe.standIn.stdinBytes());
 }
 
 // From Vista on the host registers the extended handler, accepts PRESHUTDOWN

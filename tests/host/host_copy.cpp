@@ -20,6 +20,14 @@ HostCopy::HostCopy(const std::string& stem, const char* exeName, const char* bui
   copyFileTo(builtFile(builtName), exe);
 }
 
+HostCopy::HostCopy(const HostPlacement& at, const char* exeName)
+    : dir(at.hostDirectory),
+      exe(dir + "\\" + exeName),
+      ini(withoutExtension(exe) + ".ini"),
+      standIn(at.standInDirectory) {
+  copyFileTo(builtFile(exeName), exe);
+}
+
 bool HostCopy::writeSettings(const std::string& text) const { return writeFile(ini, text); }
 
 bool HostCopy::writeStandInSettings(const std::string& extra) const {

@@ -8,12 +8,22 @@
 
 namespace host_test {
 
+// Where a copy goes when not into a fresh directory of its own.
+struct HostPlacement {
+  std::string hostDirectory;
+  std::string standInDirectory;
+};
+
 class HostCopy {
  public:
   // Copies the built program `builtName` into a fresh directory named from
   // `stem` (blanks allowed), under the name `exeName`.
   explicit HostCopy(const std::string& stem, const char* exeName = "UlvaneWinservice.exe",
                     const char* builtName = "UlvaneWinservice.exe");
+
+  // Copies the program into an existing directory (on a drive of the test's),
+  // and the stand-in into another.
+  explicit HostCopy(const HostPlacement& at, const char* exeName = "UlvaneWinservice.exe");
 
   const std::string dir;
   const std::string exe;

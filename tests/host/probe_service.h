@@ -88,6 +88,18 @@ class ProbeService : public ::testing::Test {
     return answer;
   }
 
+  // Exactly one STOPPED report, and it is the last: Windows warns that a
+  // report after the final STOPPED may crash the process.
+  void expectOneStoppedLast() const {
+    std::vector<ProbeReport> r = reports();
+    size_t stopped = 0;
+    for (const ProbeReport& each : r)
+      if (each.state == SERVICE_STOPPED) ++stopped;
+    EXPECT_EQ(1u, stopped);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.back().state);
+  }
+
   bool logHas(const std::string& line) const {
     for (const std::string& l : logLines())
       if (l == line) return true;

@@ -86,7 +86,8 @@ TEST_F(RunEvents, EndedOnItsOwnWithAnErrorIsAnErrorEvent) {
   ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=3000\nexit-code=3\n"));
   Event start = started();
   ASSERT_NO_FATAL_FAILURE(waitStopped(ERROR_SERVICE_SPECIFIC_ERROR, 3));
-  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_ERROR_TYPE, EVENT_CRASHED, "3"}}), events());
+  // Nothing printed, so no last output follows the exit code.
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_ERROR_TYPE, EVENT_CRASHED, "3|"}}), events());
   expectSourceAroundEvents();
 }
 
@@ -94,8 +95,50 @@ TEST_F(RunEvents, EndedOnItsOwnWithExitCode0IsInformation) {
   ASSERT_NO_FATAL_FAILURE(startWith("lifetime-ms=3000\nexit-code=0\n"));
   Event start = started();
   ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
-  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_INFORMATION_TYPE, EVENT_ENDED_CLEANLY, "0"}}), events());
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_INFORMATION_TYPE, EVENT_ENDED_CLEANLY, "0|"}}), events());
   expectSourceAroundEvents();
+}
+
+// The JVM's last words are in the event of an end on its own, after the text
+// it has anyway: here a message on standard error before an exit with 1, and
+// a line on standard output before an exit with 0. Both are written to the
+// service log, and the event is reported before STOPPED.
+TEST_F(RunEvents, AnEndOnItsOwnCarriesTheLastOutput) {
+  const std::string message = "Error: Could not find or load main class pernhalt.tools.ServerManager";
+  ASSERT_NO_FATAL_FAILURE(startWith("stdout=starting\nstderr=" + message + "\nlifetime-ms=2000\nexit-code=1\n"));
+  Event start = started();
+  ASSERT_NO_FATAL_FAILURE(waitStopped(ERROR_SERVICE_SPECIFIC_ERROR, 1));
+  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_ERROR_TYPE, EVENT_CRASHED,
+                                        "1|\\r\\nIts last output:\\r\\nstarting\\r\\n" + message}}),
+            events());
+  std::vector<std::string> lines = logLines();
+  size_t event = lines.size(), stopped = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].compare(0, 11, "event type=") == 0) event = i;
+    if (lines[i].compare(0, 14, "report state=1") == 0 && stopped == lines.size()) stopped = i;
+  }
+  EXPECT_LT(event, stopped) << "the end event comes before the STOPPED report";
+  std::string log;
+  ASSERT_TRUE(readFile(probe.dir + "\\host_control_probe.log", &log));
+  EXPECT_NE(std::string::npos, log.find("starting\r\n" + message + "\r\n")) << log;
+}
+
+TEST_F(RunEvents, TheLastOutputIsItsLastLinesOfAbout2KiB) {
+  std::string behaviour = "print-bytes=300000\nlifetime-ms=3000\nexit-code=0\n";
+  ASSERT_NO_FATAL_FAILURE(startWith(behaviour));
+  Event start = started();
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  std::vector<Event> e = events();
+  ASSERT_EQ(2u, e.size());
+  EXPECT_EQ(start, e[0]);
+  const std::string head = "0|\\r\\nIts last output:\\r\\n";
+  ASSERT_EQ(0u, e[1].inserts.find(head)) << e[1].inserts;
+  std::string tail = e[1].inserts.substr(head.size());
+  // Whole lines of the stand-in's, the last one its last.
+  EXPECT_EQ(0u, tail.find("out ")) << tail.substr(0, 40);
+  EXPECT_GT(tail.size(), 1800u);
+  EXPECT_LT(tail.size(), 2400u);  // with its line ends written as \r\n
+  EXPECT_NE(std::string::npos, tail.find("out 00002999 ")) << tail.substr(tail.size() - 120);
 }
 
 // Whatever the exit code after the stop byte: here 3.
@@ -202,8 +245,10 @@ TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
   } cases[] = {
       {EVENT_SERVER_STARTED, {"4711", nullptr}, "started as process 4711."},
       {EVENT_STOPPED_ON_REQUEST, {nullptr, nullptr}, "stopped on request."},
-      {EVENT_ENDED_CLEANLY, {"0", nullptr}, "ended on its own with exit code 0;"},
-      {EVENT_CRASHED, {"3", nullptr}, "ended on its own with exit code 3, although no stop was requested"},
+      {EVENT_ENDED_CLEANLY, {"0", ""}, "ended on its own with exit code 0; the service has stopped.\r\n"},
+      {EVENT_CRASHED, {"3", "\r\nIts last output:\r\nboom"},
+       "ended on its own with exit code 3, although no stop was requested"},
+      {EVENT_CRASHED, {"3", "\r\nIts last output:\r\nboom"}, "wrote.\r\nIts last output:\r\nboom\r\n"},
       {EVENT_ENDED_BY_FORCE, {"180", nullptr}, "within the stop time-out of 180 seconds and was ended by force"},
       {EVENT_START_FAILED, {"2", "File not found."}, "could not be started (Windows error 2): File not found."},
       {EVENT_SETTINGS_FAILED, {"classpath not specified", nullptr}, "could not be used. classpath not specified"},

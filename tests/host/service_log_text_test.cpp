@@ -24,6 +24,25 @@ TEST(ServiceLogText, OnlyALogLargerThanTheLimitIsRotated) {
   EXPECT_TRUE(logNeedsRotation(5ull * 1024 * 1024 * 1024));  // beyond 32 bits
 }
 
+// During a run the same limit applies before every write; a rotation that
+// failed (another program holds the log) is tried again only after another
+// step, so that a chatty server does not make every write a rename.
+TEST(ServiceLogText, DuringTheRunTheLimitAppliesBeforeEveryWriteAndAFailedMoveWaitsAStep) {
+  const uint64_t limit = serviceLogLimitBytes;
+  struct Case {
+    uint64_t size, retryFrom;
+    bool due;
+  } cases[] = {{0, 0, false},
+               {limit, 0, false},
+               {limit + 1, 0, true},
+               {limit + 1, rotationRetrySize(limit + 1), false},
+               {limit + serviceLogRetryStepBytes, rotationRetrySize(limit + 1), false},
+               {limit + 1 + serviceLogRetryStepBytes, rotationRetrySize(limit + 1), true},
+               {5ull * 1024 * 1024 * 1024, 0, true}};
+  for (const Case& c : cases) EXPECT_EQ(c.due, logRotationDue(c.size, c.retryFrom)) << c.size << " " << c.retryFrom;
+  EXPECT_EQ(1024u * 1024u, serviceLogRetryStepBytes);
+}
+
 TEST(ServiceLogText, MarkerLines) {
   const LogTime time = {2024, 3, 7, 9, 5, 2};
   char line[200];
@@ -39,6 +58,13 @@ TEST(ServiceLogText, MarkerLines) {
       "2038-12-31 23:59:59 UlvaneWinservice: reported STOPPED (process 4294967295, exit code 4294967295, "
       "service-specific exit code 0)\n",
       line);
+  ASSERT_TRUE(formatContinuationLine(time, 4242, line, sizeof line));
+  EXPECT_STREQ("2024-03-07 09:05:02 UlvaneWinservice: this log continues the run of process 4242\n", line);
+  ASSERT_TRUE(formatLostOutputLine(time, 4242, 6ull * 1024 * 1024 * 1024, line, sizeof line));
+  EXPECT_STREQ(
+      "2024-03-07 09:05:02 UlvaneWinservice: 6442450944 bytes of output were lost (process 4242): the log could "
+      "not be written\n",
+      line);
 }
 
 TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
@@ -52,6 +78,10 @@ TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
   EXPECT_FALSE(formatStoppedLine(time, 7, 0, 0, line, 20));
   EXPECT_STREQ("", line);
   EXPECT_FALSE(formatRunStartLine(time, 7, line, 0));
+  EXPECT_FALSE(formatContinuationLine(time, 7, line, 30));
+  EXPECT_STREQ("", line);
+  EXPECT_FALSE(formatLostOutputLine(time, 7, 100, line, 30));
+  EXPECT_STREQ("", line);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,6 +66,25 @@ const std::regex startLine(
 const std::regex stoppedLine(
     "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: reported STOPPED \\(process (\\d+), exit code 0, "
     "service-specific exit code 0\\)");
+
+const std::regex continuationLine(
+    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: this log continues the run of process (\\d+)");
+
+const std::regex hostLine("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: .*");
+const std::regex lostLine(
+    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UlvaneWinservice: (\\d+) bytes of output were lost \\(process "
+    "(\\d+)\\): the log could not be written");
+
+// The stand-in's print-bytes lines: "out NNNNNNNN " and 85 letters.
+bool standInLine(const std::string& line, long* number) {
+  if (line.size() != 98 || line.compare(0, 4, "out ") != 0 || line[12] != ' ') return false;
+  for (size_t i = 4; i < 12; ++i)
+    if (line[i] < '0' || line[i] > '9') return false;
+  *number = strtol(line.c_str() + 4, nullptr, 10);
+  for (size_t j = 13; j < 98; ++j)
+    if (line[j] != static_cast<char>('a' + (*number + j) % 26)) return false;
+  return true;
+}
 
 // The log's lines without their CR LF; false when a line lacks its CR.
 bool logLines(const std::string& text, std::vector<std::string>* lines) {
@@ -138,21 +159,297 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
 }
 
-TEST_F(ServiceLog, ALogAtTheLimitIsKept) {
+// The same rule holds before every write: a log exactly at the limit takes
+// the start line, and the next write, now past the limit, moves it aside; the
+// new log says whose run it continues.
+TEST_F(ServiceLog, ALogAtTheLimitTakesTheStartLineAndTheNextWriteMovesItAside) {
   ASSERT_NO_FATAL_FAILURE(install());
   ASSERT_TRUE(host.standIn.setBehaviour("lifetime-ms=0\n"));
   std::string full(logLimit - 2, 'a');
   full += "\r\n";
   ASSERT_TRUE(writeFile(log, full));
-  runOnce(1);
-  EXPECT_FALSE(pathExists(log + ".1"));
-  std::string text = logText();
-  ASSERT_GT(text.size(), full.size());
-  EXPECT_TRUE(text.compare(0, full.size(), full) == 0);
+  DWORD pid = runOnce(1);
+  std::string old;
+  ASSERT_TRUE(readFile(log + ".1", &old));
+  ASSERT_GT(old.size(), full.size());
+  EXPECT_TRUE(old.compare(0, full.size(), full) == 0);
   std::vector<std::string> lines;
-  ASSERT_TRUE(logLines(text.substr(full.size()), &lines));
-  ASSERT_EQ(2u, lines.size());
+  ASSERT_TRUE(logLines(old.substr(full.size()), &lines));
+  ASSERT_EQ(1u, lines.size());
   EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  lines.clear();
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(2u, lines.size()) << logText();
+  EXPECT_TRUE(std::regex_match(lines[0], continuationLine)) << lines[0];
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[1], m, stoppedLine)) << lines[1];
+  EXPECT_EQ(std::to_string(pid), m[1].str());
+}
+
+// The numbers of the stand-in's lines in `text`, in order; every other line
+// must be one of the host's, whole. Fails the test on a cut line.
+std::vector<long> standInNumbers(const std::string& text, const char* which) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(logLines(text, &lines)) << which;
+  std::vector<long> numbers;
+  for (const std::string& line : lines) {
+    long n = 0;
+    if (standInLine(line, &n))
+      numbers.push_back(n);
+    else
+      EXPECT_TRUE(std::regex_match(line, hostLine)) << which << ": a cut line: " << line.substr(0, 120);
+  }
+  return numbers;
+}
+
+bool consecutive(const std::vector<long>& numbers) {
+  for (size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] != numbers[i - 1] + 1) return false;
+  return true;
+}
+
+// 30 MiB of output in a service run, the STOP sent while it flows: the log is
+// moved aside as it passes 10 MiB, so two files of at most 10 MiB and one
+// write are left, each begun by the line that says whose run it continues;
+// the newer holds the STOPPED line. No line is cut, none is missing between
+// the two, and the last, unfinished line of the stand-in is followed by the
+// STOPPED line on a line of its own.
+TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  const unsigned long long printed = 30ull * 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  SERVICE_STATUS status = {};
+  DWORD pid = 0;
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  ASSERT_TRUE(queryService(serviceName, &status, &pid));
+  ASSERT_TRUE(host.standIn.waitFor("pid=", 20000));
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 240000, &done));
+  EXPECT_EQ(std::to_string(printed) + " ms=", done.substr(0, done.find("ms=") + 3));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 30000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_EQ(0u, status.dwServiceSpecificExitCode);
+  EXPECT_EQ("x", host.standIn.stdinBytes());
+
+  std::string older, newer = logText();
+  ASSERT_TRUE(readFile(log + ".1", &older));
+  const size_t oneWrite = 64 * 1024;
+  EXPECT_LE(older.size(), logLimit + oneWrite);
+  EXPECT_LE(newer.size(), logLimit + oneWrite);
+  EXPECT_GT(older.size(), logLimit);
+  for (const std::string* text : {&older, &newer}) {
+    std::smatch m;
+    std::string first = text->substr(0, text->find('\r'));
+    ASSERT_TRUE(std::regex_match(first, m, continuationLine)) << first;
+    EXPECT_EQ(std::to_string(pid), m[1].str());
+  }
+  std::vector<long> numbers = standInNumbers(older, "older");
+  std::vector<long> newerNumbers = standInNumbers(newer.substr(0, newer.rfind("out ")), "newer");
+  numbers.insert(numbers.end(), newerNumbers.begin(), newerNumbers.end());
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_TRUE(consecutive(numbers)) << "a line lost between the two logs";
+  const long lastWhole = static_cast<long>(printed / 100) - 1;
+  EXPECT_EQ(lastWhole, numbers.back());
+  // The unfinished last line, then the host's line on a line of its own.
+  std::string unfinished = newer.substr(newer.rfind("out "));
+  char head[16];
+  snprintf(head, sizeof head, "out %08ld ", lastWhole + 1);
+  ASSERT_EQ(0u, unfinished.find(head)) << unfinished.substr(0, 40);
+  std::vector<std::string> last;
+  ASSERT_TRUE(logLines(unfinished, &last));
+  ASSERT_EQ(2u, last.size());
+  EXPECT_EQ(printed % 100, last[0].size());
+  EXPECT_TRUE(std::regex_match(last[1], stoppedLine)) << last[1];
+}
+
+// A process that the server manager started, which inherited the output pipe
+// and outlives the Java process, holds nothing up: the stop ends in STOPPED
+// as usual, with the STOPPED line written, while it still runs.
+TEST_F(ServiceLog, AProcessHoldingTheOutputPipeDoesNotHoldUpTheStop) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("stdout=before the stop\nspawn-grandchild=inheriting\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  std::string grandchild;
+  ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
+  DWORD grandchildId = strtoul(grandchild.c_str(), nullptr, 10);
+  ASSERT_NE(0u, grandchildId) << grandchild;
+  ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_TRUE(processAlive(grandchildId)) << "it still holds the pipe";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(3u, lines.size()) << logText();
+  EXPECT_EQ("before the stop", lines[1]);
+  EXPECT_TRUE(std::regex_match(lines[2], stoppedLine)) << lines[2];
+  killProcess(grandchildId);
+}
+
+// A second run starts during the first one's 30-second linger and passes the
+// limit while the first still lives: the first released the log with its last
+// line, so the second moves it aside as it would alone. The older file holds
+// the first run whole, then the second's start; nothing is lost or cut.
+TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("stdout=the first run's line\nlifetime-ms=500\n"));
+  DWORD first = runOnce(1);
+  const unsigned long long printed = 125829ull * 100;  // 12 MiB of whole lines
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(host.standIn.clearRecord());
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 120000));
+  SERVICE_STATUS status = {};
+  DWORD second = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &second));
+  EXPECT_TRUE(processAlive(first)) << "the runs overlapped";
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+
+  std::string older, newer = logText();
+  ASSERT_TRUE(readFile(log + ".1", &older));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(older.substr(0, 2000), &lines));
+  ASSERT_LE(4u, lines.size());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, startLine)) << lines[0];
+  EXPECT_EQ(std::to_string(first), m[1].str());
+  EXPECT_EQ("the first run's line", lines[1]);
+  ASSERT_TRUE(std::regex_match(lines[2], m, stoppedLine)) << lines[2];
+  EXPECT_EQ(std::to_string(first), m[1].str());
+  ASSERT_TRUE(std::regex_match(lines[3], m, startLine)) << lines[3];
+  EXPECT_EQ(std::to_string(second), m[1].str());
+  std::string firstLine = newer.substr(0, newer.find('\r'));
+  ASSERT_TRUE(std::regex_match(firstLine, m, continuationLine)) << firstLine;
+  EXPECT_EQ(std::to_string(second), m[1].str());
+  size_t secondStart = older.find("service run started (process " + std::to_string(second) + ")");
+  ASSERT_NE(std::string::npos, secondStart);
+  std::vector<long> numbers = standInNumbers(older.substr(older.find("\r\n", secondStart) + 2), "older");
+  std::vector<long> newerNumbers = standInNumbers(newer, "newer");
+  numbers.insert(numbers.end(), newerNumbers.begin(), newerNumbers.end());
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(0, numbers.front());
+  EXPECT_EQ(static_cast<long>(printed / 100) - 1, numbers.back());
+  EXPECT_TRUE(consecutive(numbers));
+}
+
+// A drive of its own for the log, a small tmpfs that Wine sees as drive U:
+// (made and removed from the Linux side, which Wine lets a program start as
+// it is); unmounted however the case ends.
+class FullDrive : public ::testing::Test {
+ protected:
+  const std::string unixBase = "/tmp/ulvane-full-drive-" + std::to_string(GetCurrentProcessId());
+  const std::string mountPoint = unixBase + ".mnt";
+  std::string drive;
+
+  // Runs `script` with /bin/sh on the Linux side; gives its exit status, or
+  // -1 when it did not end in time.
+  int unixScript(const std::string& script) {
+    const std::string status = unixBase + ".status";
+    DeleteFileA(winPath(status).c_str());
+    if (!writeFile(winPath(unixBase + ".sh"), "(\n" + script + "\n)\necho $? > " + status + ".part && mv " +
+                                                  status + ".part " + status + "\n"))
+      return -1;
+    std::string commandLine = "/bin/sh " + unixBase + ".sh";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA("/bin/sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    for (DWORD waited = 0; waited < 20000; waited += 50) {
+      std::string text;
+      if (readFile(winPath(status), &text)) return atoi(text.c_str());
+      Sleep(50);
+    }
+    return -1;
+  }
+
+  std::string prefix() const {
+    char path[MAX_PATH] = {};
+    GetEnvironmentVariableA("WINEPREFIX", path, sizeof path);
+    return path;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(prefix().empty());
+    ASSERT_EQ(0, unixScript("mkdir -p " + mountPoint + " && mount -t tmpfs -o size=1m tmpfs " + mountPoint +
+                            " && ln -sfn " + mountPoint + " '" + prefix() + "/dosdevices/u:'"))
+        << "mounting a tmpfs needs root";
+    drive = "U:";
+    ASSERT_TRUE(isDirectory(drive + "\\"));
+  }
+
+  void TearDown() override {
+    deleteService(serviceName);
+    // Lazily: the lingering host's executable is on the drive.
+    unixScript("rm -f '" + prefix() + "/dosdevices/u:'; umount -l " + mountPoint + "; rmdir " + mountPoint +
+               "; rm -f " + unixBase + ".sh");
+    DeleteFileA(winPath(unixBase + ".status").c_str());
+  }
+
+  // Writes a file until the drive is full; true when a write failed with 112.
+  bool fill(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    std::string block(4096, 'f');
+    DWORD written = 0, error = 0;
+    for (;;) {
+      if (!WriteFile(f, block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) {
+        error = GetLastError();
+        break;
+      }
+      if (written < block.size()) block.resize(block.size() - written ? 1 : 4096);
+    }
+    CloseHandle(f);
+    return error == ERROR_DISK_FULL;
+  }
+};
+
+// With the log's drive full the Java process's writes all return, the stop
+// byte and STOPPED come as usual; once there is room again the next line of
+// the log says how much output was lost.
+TEST_F(FullDrive, TheJavaProcessNeverWaitsAndTheLossIsCounted) {
+  ASSERT_TRUE(makeDirectories(drive + "\\Ulvane"));
+  std::string standInDir = freshDirectory("Ulvane full drive stand-in");
+  HostCopy host(HostPlacement{drive + "\\Ulvane", standInDir});
+  ASSERT_TRUE(host.writeStandInSettings());
+  const unsigned long long printed = 2ull * 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\nstop-when=go\n"));
+  ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
+  const std::string filler = drive + "\\filler";
+  ASSERT_TRUE(fill(filler));
+
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 60000, &done));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(host.standIn.waitFor("stdin=78", 20000)) << "the stop byte while the drive is full";
+  std::string log = host.dir + "\\UlvaneWinservice.log", text;
+  ASSERT_TRUE(readFile(log, &text));
+  EXPECT_EQ("", text) << "nothing fitted";
+
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  ASSERT_TRUE(writeFile(standInDir + "\\go", ""));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_EQ(0u, status.dwWin32ExitCode);
+  EXPECT_EQ(0u, status.dwServiceSpecificExitCode);
+  ASSERT_TRUE(readFile(log, &text));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(text, &lines)) << text;
+  ASSERT_EQ(2u, lines.size()) << text;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, lostLine)) << lines[0];
+  unsigned long long lost = strtoull(m[1].str().c_str(), nullptr, 10);
+  EXPECT_GE(lost, printed) << "all the output and the start line";
+  EXPECT_LT(lost, printed + 200);
+  EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
+  removeTree(standInDir);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(ServiceStatusRecord, InterrogationDuringAStopEndsTheJavaProcessAbove120) {
     uint32_t before;
     bool forcedEnd;
     uint32_t state;
-  } cases[] = {{1, false, 3}, {119, false, 3}, {120, true, 1}, {150, true, 1}};
+  } cases[] = {{1, false, 3}, {119, false, 3}, {120, true, 3}, {150, true, 3}};
   for (const Case& c : cases) {
     StatusRecord r = pendingAt(c.before);
     EXPECT_EQ(c.forcedEnd, interrogate(r)) << c.before;
@@ -91,12 +91,40 @@ TEST(ServiceStatusRecord, InterrogationDuringAStopEndsTheJavaProcessAbove120) {
   }
 }
 
-TEST(ServiceStatusRecord, WatcherKeepsTheStateAnInterrogationSet) {
-  StatusRecord r = pendingAt(120);
-  EXPECT_TRUE(interrogate(r));
-  raiseCheckPoint(r);
-  EXPECT_EQ(1u, r.currentState);
-  EXPECT_EQ(122u, r.checkPoint);
+// Every path that used to report after the final STOPPED: an interrogation
+// past the limit (which only asks for the forced end), the watcher, a second
+// STOPPED, and any control handled after the final report.
+TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
+  ServiceStatus s = {};
+  auto apply = [&s](StatusEvent e, uint32_t w = 0, uint32_t x = 0) { return applyStatusEvent(s, e, accepts, w, x); };
+  EXPECT_TRUE(apply(StatusEvent::Running).report);
+  EXPECT_TRUE(apply(StatusEvent::StopRequested).report);
+  s.record.checkPoint = 120;
+  StatusStep past = apply(StatusEvent::Interrogation);
+  EXPECT_TRUE(past.report);
+  EXPECT_TRUE(past.endJavaProcessByForce);
+  expectRecord(s.record, 3, 121);
+  EXPECT_FALSE(s.final);
+  EXPECT_TRUE(apply(StatusEvent::WatcherCycle).report);
+  StatusStep stopped = apply(StatusEvent::Stopped, 1066, 3);
+  EXPECT_TRUE(stopped.report);
+  EXPECT_FALSE(stopped.endJavaProcessByForce);
+  EXPECT_TRUE(s.final);
+  expectRecord(s.record, 1, 0, 1066, 3);
+  for (StatusEvent e : {StatusEvent::Running, StatusEvent::StopRequested, StatusEvent::WatcherCycle,
+                        StatusEvent::Interrogation, StatusEvent::Stopped}) {
+    StatusStep after = apply(e, 0, 0);
+    EXPECT_FALSE(after.report) << static_cast<int>(e);
+    EXPECT_FALSE(after.endJavaProcessByForce) << static_cast<int>(e);
+    expectRecord(s.record, 1, 0, 1066, 3);
+  }
+}
+
+TEST(ServiceStatusFinalState, AStoppedBeforeRunningIsFinalToo) {
+  ServiceStatus s = {};
+  EXPECT_TRUE(applyStatusEvent(s, StatusEvent::Stopped, accepts, 2, 0).report);
+  EXPECT_FALSE(applyStatusEvent(s, StatusEvent::Running, accepts).report);
+  expectRecord(s.record, 1, 0, 2, 0);
 }
 
 // Started or not, stop requested or not, ended by force or not, exit code:

@@ -74,6 +74,7 @@ class ServiceStress : public ProbeService {
     // before the Service Control Manager can show them.
     Sleep(1500);
     ASSERT_NO_FATAL_FAILURE(expectAnUnbrokenSeriesOfWholeReports(logLines(), reports()));
+    expectOneStoppedLast();
   }
 };
 
@@ -115,13 +116,13 @@ TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
   for (int i = 0; i < 5; ++i) whileRunning += handle(SERVICE_CONTROL_INTERROGATE);
   EXPECT_GT(5000u, whileRunning) << "answered at once while running";
   handle(SERVICE_CONTROL_STOP);
-  // Back to back, each a second long while the stop is pending, the later
-  // ones after the Java process has ended and STOPPED was reported.
+  // Back to back, each a second long while the stop is pending; the later
+  // ones come after the Java process has ended and STOPPED was reported, and
+  // report nothing: STOPPED is final.
   for (int i = 0; i < 8; ++i) handle(SERVICE_CONTROL_INTERROGATE);
   ASSERT_NO_FATAL_FAILURE(expectStopped(10000));
   std::vector<ProbeReport> r = reports();
-  ASSERT_LE(1u + 5 + 1 + 8 + 1, r.size());
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.back().state);
+  ASSERT_LE(1u + 5 + 1 + 1 + 1, r.size()) << "at least one interrogation during the stop";
 }
 
 TEST_F(ServiceStress, AJavaProcessThatEndsTheMomentItStartsStopsTheServiceEveryTime) {

@@ -15,17 +15,24 @@
 //   exit-code=N            the exit code it ends with (default 0)
 //   stdout=TEXT            a line written to standard output at start
 //   stderr=TEXT            a line written to standard error at start
+//   print-bytes=N          then N bytes of numbered 100-byte lines ("out
+//                          00000000 ...\r\n") on standard output, in writes of
+//                          8 KiB, as a chatty server's console does
+//   print-to=FILE          those bytes go to FILE beside it instead
 //   load-shim=FILE         load FILE from the first element of the
 //                          -Djava.library.path on its command line and call the
 //                          native method, as the JVM would
 //   spawn-grandchild=1     start a copy of itself that only sleeps
+//   spawn-grandchild=inheriting  the same, inheriting its standard handles
 //
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
 //   line, the program name first), cwd=..., env=ENTRY (each, in block order), env-end,
-//   started, stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N
+//   printed=N ms=T failed=F (after print-bytes: every write returned), started,
+//   stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,7 +136,7 @@ void loadShim(const std::string& fileName) {
   record("native=" + std::to_string(method(nullptr, nullptr)));
 }
 
-void spawnGrandchild() {
+void spawnGrandchild(bool inheriting) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string commandLine = std::string("\"") + self + "\" --grandchild";
@@ -137,13 +144,41 @@ void spawnGrandchild() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string writable = commandLine;
-  if (CreateProcessA(self, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (CreateProcessA(self, &writable[0], nullptr, nullptr, inheriting, 0, nullptr, nullptr, &si, &pi)) {
     record("grandchild=" + std::to_string(pi.dwProcessId));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   } else {
     record("grandchild=failed " + std::to_string(GetLastError()));
   }
+}
+
+// Numbered lines, so that a test sees that none was cut or lost in between.
+void printBytes(unsigned long long total, const std::string& toFile) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!toFile.empty())
+    out = CreateFileA((directory() + toFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const size_t lineBytes = 100, chunkLines = 82;
+  std::string chunk;
+  unsigned long long line = 0, done = 0, failed = 0;
+  DWORD t0 = GetTickCount();
+  while (done < total) {
+    chunk.clear();
+    for (size_t i = 0; i < chunkLines; ++i, ++line) {
+      char text[lineBytes + 1];
+      snprintf(text, sizeof text, "out %08llu %-*s\r\n", line, static_cast<int>(lineBytes - 15), "");
+      for (size_t j = 13; j < lineBytes - 2; ++j) text[j] = static_cast<char>('a' + (line + j) % 26);
+      chunk.append(text, lineBytes);
+    }
+    size_t length = static_cast<size_t>(std::min<unsigned long long>(chunk.size(), total - done));
+    DWORD written = 0;
+    if (!WriteFile(out, chunk.data(), static_cast<DWORD>(length), &written, nullptr)) ++failed;
+    done += length;
+  }
+  DWORD elapsed = GetTickCount() - t0;
+  if (!toFile.empty() && out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  record("printed=" + std::to_string(done) + " ms=" + std::to_string(elapsed) + " failed=" + std::to_string(failed));
 }
 
 void recordStart(int argc, char** argv) {
@@ -177,9 +212,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", err.c_str());
     fflush(stderr);
   }
+  std::string print = behaviour("print-bytes");
+  if (!print.empty()) printBytes(strtoull(print.c_str(), nullptr, 10), behaviour("print-to"));
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);
-  if (behaviour("spawn-grandchild") == "1") spawnGrandchild();
+  std::string grandchild = behaviour("spawn-grandchild");
+  if (grandchild == "1" || grandchild == "inheriting") spawnGrandchild(grandchild == "inheriting");
 
   record("started");
   std::string lifetime = behaviour("lifetime-ms");

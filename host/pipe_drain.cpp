@@ -1,0 +1,119 @@
+#include "pipe_drain.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// How long the end of a run waits for output that does not come at once.
+// What the Java process wrote is in the pipe before its end is signalled, so
+// it is there at once; only when something else still holds the pipe (a
+// process it started; under Wine the pipe may also stay open a little past
+// the end) does the host wait, and this long at most.
+const DWORD lastOutputQuietMs = 5;
+
+}  // namespace
+
+PipeDrain::PipeDrain() : readEnd_(nullptr), sink_(nullptr), overlapped_(), pending_(false), buffer_() {}
+
+bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
+  *writeEnd = nullptr;
+  char name[80];
+  snprintf(name, sizeof name, "\\\\.\\pipe\\UlvaneWinservice-output-%lu", GetCurrentProcessId());
+  // One instance, inbound only: the Java process's end can only write.
+  HANDLE readEnd = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, size, 0, nullptr);
+  if (readEnd == INVALID_HANDLE_VALUE) return false;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE client = event ? CreateFileA(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr)
+                        : INVALID_HANDLE_VALUE;
+  if (client == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (event) CloseHandle(event);
+    CloseHandle(readEnd);
+    SetLastError(error);
+    return false;
+  }
+  readEnd_ = readEnd;
+  sink_ = sink;
+  overlapped_.hEvent = event;
+  *writeEnd = client;
+  return true;
+}
+
+void PipeDrain::close() {
+  if (!readEnd_) return;
+  CloseHandle(readEnd_);
+  CloseHandle(overlapped_.hEvent);
+  readEnd_ = nullptr;
+  pending_ = false;
+}
+
+bool PipeDrain::readPending(bool* ready) {
+  if (ready) *ready = false;
+  if (!readEnd_) return false;
+  if (pending_) return true;
+  HANDLE event = overlapped_.hEvent;
+  memset(&overlapped_, 0, sizeof overlapped_);
+  overlapped_.hEvent = event;
+  // ReadFile resets the event as the read begins; a read that completes at
+  // once signals it too.
+  BOOL done = ReadFile(readEnd_, buffer_, sizeof buffer_, nullptr, &overlapped_);
+  if (done || GetLastError() == ERROR_IO_PENDING) {
+    pending_ = true;
+    if (ready) *ready = done != FALSE;
+    return true;
+  }
+  // Every writer has closed its end, or the pipe broke.
+  close();
+  return false;
+}
+
+// The read has completed (its event is signalled).
+void PipeDrain::handOn() {
+  DWORD got = 0;
+  BOOL read = GetOverlappedResult(readEnd_, &overlapped_, &got, FALSE);
+  DWORD error = read ? NO_ERROR : GetLastError();
+  if (error == ERROR_IO_INCOMPLETE) return;
+  pending_ = false;
+  if (got) sink_(buffer_, got);
+  if (!read && error != ERROR_MORE_DATA) close();
+}
+
+void PipeDrain::drainUntilEnded(HANDLE process) {
+  // While output streams in, reads complete at once and are handed on without
+  // a wait; every so many the end of the process is looked at all the same,
+  // so that a process that outlives it and prints without pause cannot keep
+  // the end from being seen.
+  const int readsWithoutWait = 16;
+  bool ready = false;
+  for (int streak = 0; readPending(&ready);) {
+    if (ready && ++streak < readsWithoutWait) {
+      handOn();
+      continue;
+    }
+    streak = 0;
+    HANDLE waits[] = {process, overlapped_.hEvent};
+    // The process comes first when both are signalled: what is left is read below.
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+    handOn();
+  }
+  if (!readEnd_) WaitForSingleObject(process, INFINITE);
+  while (readPending() && WaitForSingleObject(overlapped_.hEvent, lastOutputQuietMs) == WAIT_OBJECT_0) handOn();
+}
+
+void PipeDrain::drainFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= ms) return;
+    if (!readPending()) {
+      Sleep(ms - elapsed);
+      return;
+    }
+    if (WaitForSingleObject(overlapped_.hEvent, ms - elapsed) != WAIT_OBJECT_0) return;
+    handOn();
+  }
+}

@@ -1,0 +1,50 @@
+// The Java process's output pipe in the service run, drained on the thread
+// that waits for the Java process (no thread of its own: under Wine each
+// thread costs the host about a MiB). The read end is overlapped, so that the
+// drain waits for the next output and for the end of the Java process at
+// once; the sink drops what it cannot write, so whoever writes into the pipe
+// never waits on where the bytes go.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+class PipeDrain {
+ public:
+  typedef void (*Sink)(const char* bytes, size_t length);
+
+  PipeDrain();
+  PipeDrain(const PipeDrain&) = delete;
+  PipeDrain& operator=(const PipeDrain&) = delete;
+
+  // Creates the pipe with `size` bytes of room; its read end stays here,
+  // `writeEnd` gets the write end, inheritable, for the Java process. False,
+  // with the last error set, when it cannot.
+  bool create(DWORD size, Sink sink, HANDLE* writeEnd);
+  bool created() const { return readEnd_ != nullptr; }
+  // The read end closed: when the Java process could not be started, and once
+  // the pipe has ended.
+  void close();
+
+  // Hands everything the pipe gives to the sink until `process` has ended,
+  // then what still comes at once: the pipe ends with the Java process unless
+  // a process it started holds it, and such a process holds nobody up for
+  // more than a moment.
+  void drainUntilEnded(HANDLE process);
+  // Goes on draining for `ms` (the linger after STOPPED), so that a process
+  // that outlived the Java process does not wait on a full pipe meanwhile.
+  void drainFor(DWORD ms);
+
+ private:
+  // Makes sure a read is under way; false when the pipe has ended. Sets
+  // `ready` when the read completed at once.
+  bool readPending(bool* ready = nullptr);
+  void handOn();
+
+  HANDLE readEnd_;
+  Sink sink_;
+  OVERLAPPED overlapped_;
+  bool pending_;
+  char buffer_[32768];
+};

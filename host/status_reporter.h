@@ -1,0 +1,44 @@
+// The one reporter of the service's status: it owns the status record, its
+// final state and the status handle, under the status lock, and is the only
+// caller of SetServiceStatus. Each event goes through applyStatusEvent
+// (service_status.h), so once STOPPED has been reported nothing else is.
+#pragma once
+
+#include "service_status.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+class StatusReporter {
+ public:
+  // The status lock ready before the entry point runs: no report comes sooner.
+  StatusReporter();
+  StatusReporter(const StatusReporter&) = delete;
+  StatusReporter& operator=(const StatusReporter&) = delete;
+
+  // The controls the service accepts, chosen by the Windows version before
+  // the dispatcher starts; with PRESHUTDOWN among them the handler is
+  // registered in its extended form.
+  void setControlsAccepted(uint32_t controls);
+  uint32_t controlsAccepted() const;
+
+  // The handle that every report uses.
+  void setHandle(SERVICE_STATUS_HANDLE handle);
+
+  // Under the status lock: applies the event and, when the status says so,
+  // calls SetServiceStatus. The caller ends the Java process when the step
+  // asks for it. The exit codes are used by the Stopped report only.
+  StatusStep report(StatusEvent event, uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
+
+  // Whether a stop has raised the checkpoint and STOPPED is not yet reported.
+  bool stopInProgress();
+
+ private:
+  CRITICAL_SECTION lock_;
+  ServiceStatus status_;
+  SERVICE_STATUS_HANDLE handle_;
+  uint32_t controlsAccepted_;
+};
+
+extern StatusReporter statusReporter;
