@@ -342,7 +342,8 @@ TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
 // it is); unmounted however the case ends.
 class FullDrive : public ::testing::Test {
  protected:
-  const std::string unixBase = "/tmp/ulvane-full-drive-" + std::to_string(GetCurrentProcessId());
+  // In the case's own prefix: a Windows process id repeats across prefixes.
+  const std::string unixBase = prefix() + "/ulvane-full-drive";
   const std::string mountPoint = unixBase + ".mnt";
   std::string drive;
 
