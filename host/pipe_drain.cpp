@@ -19,10 +19,18 @@ PipeDrain::PipeDrain() : readEnd_(nullptr), sink_(nullptr), overlapped_(), pendi
 bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
   *writeEnd = nullptr;
   char name[80];
-  snprintf(name, sizeof name, "\\\\.\\pipe\\UlvaneWinservice-output-%lu", GetCurrentProcessId());
-  // One instance, inbound only: the Java process's end can only write.
-  HANDLE readEnd = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
-                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, size, 0, nullptr);
+  snprintf(name, sizeof name, "\\\\.\\pipe\\UlvaneWinservice-output-%lu-%lu", GetCurrentProcessId(),
+           GetTickCount());
+  // One instance, inbound only: the Java process's end can only write. It
+  // must be the first instance of its name, or the write end could connect
+  // to a pipe that another local process made under that name beforehand.
+  // Windows 2000 before its second service pack does not know that flag.
+  const DWORD openMode = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED;
+  const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
+  HANDLE readEnd =
+      CreateNamedPipeA(name, openMode | FILE_FLAG_FIRST_PIPE_INSTANCE, pipeMode, 1, 0, size, 0, nullptr);
+  if (readEnd == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
+    readEnd = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, size, 0, nullptr);
   if (readEnd == INVALID_HANDLE_VALUE) return false;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
