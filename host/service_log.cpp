@@ -159,13 +159,18 @@ void rotateLocked(bool continuing) {
     appendLocked(line, strlen(line));
 }
 
-// Every write of the log: rotation when due, the line of what was lost before
+bool rotationDueLocked() {
+  const ServiceLogWriter& w = serviceLogWriter;
+  return w.file && !w.released && logRotationDue(w.size, w.rotationRetryFrom);
+}
+
+// Every write of the log: rotation when due (unless the caller holds it back), the line of what was lost before
 // the first write that succeeds again, and never a wait. True when `bytes`
 // were written whole.
-bool writeLocked(const char* bytes, size_t length) {
+bool writeLocked(const char* bytes, size_t length, bool mayRotate = true) {
   ServiceLogWriter& w = serviceLogWriter;
   if (!length) return true;
-  if (w.file && !w.released && logRotationDue(w.size, w.rotationRetryFrom)) rotateLocked(true);
+  if (mayRotate && rotationDueLocked()) rotateLocked(true);
   if (!openLocked()) {
     w.lostBytes += length;
     return false;
@@ -227,8 +232,12 @@ bool openServiceLogWhenStandardErrorIsMissing() {
 
 void writeServerOutput(const char* bytes, size_t length) {
   Hold hold;
-  keepOutput(serviceLogWriter.serverOutputTail, bytes, length);
-  if (writeLocked(bytes, length) && length) serviceLogWriter.serverLineOpen = bytes[length - 1] != '\n';
+  ServiceLogWriter& w = serviceLogWriter;
+  keepOutput(w.serverOutputTail, bytes, length);
+  // The server's open line ends in the old log before the log is moved aside.
+  size_t head = rotationDueLocked() ? serverBytesBeforeRotation(bytes, length, w.serverLineOpen, w.size) : 0;
+  if (head && writeLocked(bytes, head, false)) w.serverLineOpen = bytes[head - 1] != '\n';
+  if (head < length && writeLocked(bytes + head, length - head)) w.serverLineOpen = bytes[length - 1] != '\n';
 }
 
 size_t serverOutputTail(char* buffer, size_t size) {

@@ -41,6 +41,12 @@ bool logRotationDue(uint64_t logSize, uint64_t retryFromSize) {
 
 uint64_t rotationRetrySize(uint64_t logSize) { return logSize + serviceLogRetryStepBytes; }
 
+size_t serverBytesBeforeRotation(const char* bytes, size_t length, bool lineOpen, uint64_t logSize) {
+  if (!lineOpen || logSize >= serviceLogLimitBytes + serviceLogLineSlackBytes) return 0;
+  const void* lineFeed = memchr(bytes, '\n', length);
+  return lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - bytes) + 1 : length;
+}
+
 bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
   if (!size) return false;
   return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu"

@@ -23,6 +23,17 @@ bool logNeedsRotation(uint64_t logSize);
 bool logRotationDue(uint64_t logSize, uint64_t retryFromSize);
 // The size from which a failed rotation at `logSize` is retried.
 uint64_t rotationRetrySize(uint64_t logSize);
+// How far past the limit the log may grow while a rotation waits for the end
+// of the server's current line.
+const uint64_t serviceLogLineSlackBytes = 32u * 1024u;
+// When a rotation is due before the server's `bytes`: how many of them still
+// go to the old log first, so that the server's line open at its end is not
+// cut between the two files. None when the log ends on a whole line; up to
+// and with the first line feed otherwise; all of them when they hold none,
+// the rotation then waiting for a later write; none once the log has passed
+// the limit by the slack, so a server that never ends its line cannot keep
+// the old log growing.
+size_t serverBytesBeforeRotation(const char* bytes, size_t length, bool lineOpen, uint64_t logSize);
 
 // A local date and time, as the system gives it.
 struct LogTime {

@@ -43,6 +43,29 @@ TEST(ServiceLogText, DuringTheRunTheLimitAppliesBeforeEveryWriteAndAFailedMoveWa
   EXPECT_EQ(1024u * 1024u, serviceLogRetryStepBytes);
 }
 
+// A due rotation waits for the end of the server's open line, so no line is
+// cut between the old log and the new one; but only within the slack, so a
+// server that never ends its line still has its log moved aside.
+TEST(ServiceLogText, ARotationWaitsForTheEndOfTheServersOpenLine) {
+  const uint64_t over = serviceLogLimitBytes + 1;
+  const uint64_t pastSlack = serviceLogLimitBytes + serviceLogLineSlackBytes;
+  struct Case {
+    const char* bytes;
+    bool lineOpen;
+    uint64_t size;
+    size_t before;
+  } cases[] = {{"tail\r\nnext line\r\n", true, over, 6},
+               {"\nnext", true, over, 1},
+               {"no end yet", true, over, 10},
+               {"whole\r\n", false, over, 0},
+               {"tail\r\nnext", true, pastSlack - 1, 6},
+               {"tail\r\nnext", true, pastSlack, 0},
+               {"", true, over, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.before, serverBytesBeforeRotation(c.bytes, strlen(c.bytes), c.lineOpen, c.size))
+        << c.bytes << " " << c.lineOpen << " " << c.size;
+}
+
 TEST(ServiceLogText, MarkerLines) {
   const LogTime time = {2024, 3, 7, 9, 5, 2};
   char line[200];

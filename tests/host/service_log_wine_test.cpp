@@ -326,7 +326,7 @@ TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
   std::string firstLine = newer.substr(0, newer.find('\r'));
   ASSERT_TRUE(std::regex_match(firstLine, m, continuationLine)) << firstLine;
   EXPECT_EQ(std::to_string(second), m[1].str());
-  size_t secondStart = older.find("service run started (process " + std::to_string(second) + ")");
+  size_t secondStart = older.find("service run started (process " + std::to_string(second) + ", version");
   ASSERT_NE(std::string::npos, secondStart);
   std::vector<long> numbers = standInNumbers(older.substr(older.find("\r\n", secondStart) + 2), "older");
   std::vector<long> newerNumbers = standInNumbers(newer, "newer");
