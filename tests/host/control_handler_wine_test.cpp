@@ -53,10 +53,12 @@ TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOn
   r = reports();
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r.back().state);
   EXPECT_GE(r.back().checkPoint, 2u);
-  DWORD before = r.back().checkPoint;
+  size_t before = r.size();
   handle(SERVICE_CONTROL_PAUSE);
   r = reports();
-  EXPECT_EQ(before, r.back().checkPoint);
+  // The watcher may raise the checkpoint meanwhile, one a report; a report of
+  // the pause would repeat the checkpoint before it.
+  for (size_t i = before; i < r.size(); ++i) EXPECT_EQ(r[i - 1].checkPoint + 1, r[i].checkPoint) << i;
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r.back().state);
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
 }
