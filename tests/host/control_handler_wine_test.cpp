@@ -18,7 +18,9 @@ TEST_F(ControlHandler, ShutdownIsHandledAsAStop) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\n"));
   handle(SERVICE_CONTROL_SHUTDOWN);
   std::vector<Report> r = reports();
-  ASSERT_EQ(2u, r.size());
+  // Under load the watcher's first report (checkpoint 2, checked below) may
+  // already follow.
+  ASSERT_LE(2u, r.size());
   EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[1].state);
   EXPECT_EQ(1u, r[1].checkPoint);
@@ -130,7 +132,8 @@ TEST_F(ControlHandler, FromVistaOnPreshutdownIsHandledAsShutdown) {
   handle(SERVICE_CONTROL_PRESHUTDOWN);
   EXPECT_EQ("0", answerTo(SERVICE_CONTROL_PRESHUTDOWN));
   std::vector<Report> r = reports();
-  ASSERT_EQ(3u, r.size());
+  // The watcher's first report may already follow, under load.
+  ASSERT_LE(3u, r.size());
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[2].state);
   EXPECT_EQ(1u, r[2].checkPoint);
   EXPECT_EQ(acceptsStopShutdownPreshutdown, r[2].accepted);
