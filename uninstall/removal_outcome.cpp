@@ -40,7 +40,7 @@ void finishedBoxText(const RemovalOutcome& outcome, const char* installDirectory
   }
   if (outcome.keyLeft)
     append(text, size,
-           "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n");
+           "the registry key HKEY_LOCAL_MACHINE\\" ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME "\n");
   if (outcome.serviceLeft) {
     append(text, size, "the service ");
     append(text, size, productServiceName);

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The product's uninstall key under HKEY_LOCAL_MACHINE: its parent and its
+// name, spelt once for the removal and for the box that names it.
+#define ULVANE_UNINSTALL_PARENT_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+#define ULVANE_UNINSTALL_KEY_NAME "Ulvane"
+
 struct RemovalOutcome {
   // Listed files and ".bat" twins that still exist after their deletion was
   // tried; files the data never listed do not count.

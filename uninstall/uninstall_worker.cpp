@@ -23,8 +23,8 @@ namespace {
 // that removes touches it.
 char InstallDirectory[removalPathSize];
 
-const char uninstallParentKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char uninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
+const char uninstallParentKey[] = ULVANE_UNINSTALL_PARENT_KEY;
+const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
 const size_t finishedTextSize = 1024;
 
 // True when the key is gone afterwards. One that cannot be opened for any
@@ -32,7 +32,7 @@ const size_t finishedTextSize = 1024;
 bool removeUninstallEntry() {
   HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, uninstallParentKey);
   // With no key this only makes one harmless deletion attempt.
-  deleteRegistryTree(parent, "Ulvane");
+  deleteRegistryTree(parent, ULVANE_UNINSTALL_KEY_NAME);
   if (parent) RegCloseKey(parent);
   HKEY key = nullptr;
   LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);

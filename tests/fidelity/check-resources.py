@@ -304,8 +304,8 @@ def main(argv):
     version = argv[1]
     status = 0
     description_of = {}
-    for spec in argv[2:]:
-        path, _, manifest = spec.partition("=")
+    for argument in argv[2:]:
+        path, _, manifest = argument.partition("=")
         level, _, flags = manifest.partition("+")
         name = os.path.basename(path)
         try:
