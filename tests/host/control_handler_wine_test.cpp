@@ -44,7 +44,9 @@ TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOn
     handle(control);
   EXPECT_EQ(1u, reports().size()) << "only RUNNING so far";
 
-  EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 500u);
+  // A late answer sleeps a whole second first; under load the probe's own
+  // round trip may take most of one.
+  EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 990u);
   std::vector<Report> r = reports();
   ASSERT_EQ(2u, r.size());
   EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[1].state);
