@@ -1,6 +1,7 @@
-// Helpers for the tests that run the real binaries under Wine: files, child
-// processes with captured output, the Service Control Manager, the stand-in
-// server manager and message boxes. Nothing here imitates Windows.
+// Helpers for the tests that run the real binaries under Wine: the one wait
+// of every polling test, files, child processes with captured output, shell
+// scripts on the Linux side, the Service Control Manager, the stand-in server
+// manager and message boxes. Nothing here imitates Windows.
 #pragma once
 
 #include <windows.h>
