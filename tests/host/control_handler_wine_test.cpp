@@ -73,7 +73,7 @@ TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOn
 TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   handle(SERVICE_CONTROL_STOP);
-  for (DWORD waited = 0; reports().back().checkPoint < 125 && waited < 150000; waited += 200) Sleep(200);
+  waitUntil(Deadline(150000), [&] { return reports().back().checkPoint >= 125; });
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
   handle(SERVICE_CONTROL_INTERROGATE);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 5000)) << "well before the watcher's 180 seconds";

@@ -66,17 +66,14 @@ TEST_F(ForcedEnd, AnInterrogationPastCheckpoint120EndsTheJavaProcessAndWhatItSta
   const std::string control = probe.dir + "\\probe.control";
   auto feed = [&](DWORD code) {
     ASSERT_TRUE(writeFile(control, std::to_string(code)));
-    for (DWORD waited = 0; pathExists(control); waited += 10) {
-      ASSERT_LT(waited, 10000u) << "control " << code << " was not taken";
-      Sleep(10);
-    }
+    ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return !pathExists(control); }))
+        << "control " << code << " was not taken";
   };
   for (int stop = 0; stop < 30; ++stop) ASSERT_NO_FATAL_FAILURE(feed(SERVICE_CONTROL_STOP));
   SERVICE_STATUS status = {};
-  for (DWORD waited = 0; queryService(serviceName, &status) && status.dwCheckPoint < 125; waited += 100) {
-    ASSERT_LT(waited, 60000u) << "checkpoint " << status.dwCheckPoint;
-    Sleep(100);
-  }
+  ASSERT_TRUE(
+      waitUntil(Deadline(60000), [&] { return !queryService(serviceName, &status) || status.dwCheckPoint >= 125; }))
+      << "checkpoint " << status.dwCheckPoint;
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0)) << "nothing but the interrogation may end it";
   ASSERT_TRUE(processAlive(grandchild));
   ASSERT_NO_FATAL_FAILURE(feed(SERVICE_CONTROL_INTERROGATE));

@@ -70,11 +70,7 @@ class ProbeService : public ::testing::Test {
   }
 
   bool waitForReports(size_t count, DWORD timeoutMs) const {
-    for (DWORD waited = 0; reports().size() < count; waited += 20) {
-      if (waited > timeoutMs) return false;
-      Sleep(20);
-    }
-    return true;
+    return ulvane_test::waitUntil(ulvane_test::Deadline(timeoutMs), [&] { return reports().size() >= count; });
   }
 
   // The registered handler's answer to the last `control` handed to it:
@@ -114,19 +110,21 @@ class ProbeService : public ::testing::Test {
     for (const std::string& line : logLines())
       if (line.compare(0, end.size(), end) == 0) ++handled;
     EXPECT_TRUE(ulvane_test::writeFile(probe.dir + "\\probe.control", code));
-    for (DWORD waited = 0; waited < 10000; waited += 20) {
-      std::vector<std::string> lines = logLines();
+    DWORD took = 0;
+    bool answered = ulvane_test::waitUntil(ulvane_test::Deadline(10000), [&] {
       size_t seen = 0;
       DWORD beganAt = 0;
-      for (const std::string& line : lines) {
+      for (const std::string& line : logLines()) {
         if (line.compare(0, begin.size(), begin) == 0) beganAt = strtoul(line.c_str() + begin.size(), nullptr, 10);
-        if (line.compare(0, end.size(), end) == 0 && ++seen > handled)
-          return strtoul(line.c_str() + end.size(), nullptr, 10) - beganAt;
+        if (line.compare(0, end.size(), end) == 0 && ++seen > handled) {
+          took = strtoul(line.c_str() + end.size(), nullptr, 10) - beganAt;
+          return true;
+        }
       }
-      Sleep(20);
-    }
-    ADD_FAILURE() << "control " << control << " was not handled";
-    return 0;
+      return false;
+    });
+    if (!answered) ADD_FAILURE() << "control " << control << " was not handled";
+    return took;
   }
 };
 

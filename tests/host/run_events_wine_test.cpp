@@ -78,7 +78,7 @@ class RunEvents : public ProbeService {
     EXPECT_EQ(win32, status.dwWin32ExitCode);
     EXPECT_EQ(specific, status.dwServiceSpecificExitCode);
     // The announcement follows the report.
-    for (DWORD waited = 0; waited < 5000 && !logHas("event-source closed"); waited += 50) Sleep(50);
+    waitUntil(Deadline(5000), [&] { return logHas("event-source closed"); });
   }
 };
 
@@ -166,7 +166,7 @@ TEST_F(RunEvents, EndedByForceIsAWarning) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   Event start = started();
   for (int stop = 0; stop < 30; ++stop) handle(SERVICE_CONTROL_STOP);
-  for (DWORD waited = 0; reports().back().checkPoint < 125 && waited < 60000; waited += 100) Sleep(100);
+  waitUntil(Deadline(60000), [&] { return reports().back().checkPoint >= 125; });
   handle(SERVICE_CONTROL_INTERROGATE);
   ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
   EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, "180"}}), events());
@@ -193,7 +193,7 @@ TEST_F(RunEvents, ASettingsFailureIsAnErrorEventWithTheMessage) {
   ASSERT_TRUE(probe.writeSettings("javapath: " + probe.dir + "\n"));
   DWORD startedAt = GetTickCount();
   startService(serviceName);  // fails, in time, for want of a connection
-  for (DWORD waited = 0; waited < 30000 && !logHas("event-source closed"); waited += 50) Sleep(50);
+  waitUntil(Deadline(30000), [&] { return logHas("event-source closed"); });
   const std::string message = "classpath not specified in initialiation file";
   EXPECT_EQ((std::vector<Event>{{EVENTLOG_ERROR_TYPE, EVENT_SETTINGS_FAILED, message}}), events());
   expectSourceAroundEvents();

@@ -38,14 +38,12 @@ class ServiceLog : public ::testing::Test {
 
   // Waits until the log holds `needle` `count` times.
   bool waitForLog(const std::string& needle, size_t count, DWORD timeoutMs) {
-    for (DWORD waited = 0;; waited += 50) {
+    return waitUntil(Deadline(timeoutMs), [&] {
       std::string text = logText();
       size_t found = 0;
       for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
-      if (found >= count) return true;
-      if (waited > timeoutMs) return false;
-      Sleep(50);
-    }
+      return found >= count;
+    });
   }
 
   // A service run of a stand-in that ends by itself; waits for the STOPPED
@@ -342,42 +340,17 @@ TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
 // it is); unmounted however the case ends.
 class FullDrive : public ::testing::Test {
  protected:
+  const std::string prefix = winePrefix();
   // In the case's own prefix: a Windows process id repeats across prefixes.
-  const std::string unixBase = prefix() + "/ulvane-full-drive";
+  const std::string unixBase = prefix + "/ulvane-full-drive";
   const std::string mountPoint = unixBase + ".mnt";
   std::string drive;
 
-  // Runs `script` with /bin/sh on the Linux side; gives its exit status, or
-  // -1 when it did not end in time.
-  int unixScript(const std::string& script) {
-    const std::string status = unixBase + ".status";
-    DeleteFileA(winPath(status).c_str());
-    if (!writeFile(winPath(unixBase + ".sh"), "(\n" + script + "\n)\necho $? > " + status + ".part && mv " +
-                                                  status + ".part " + status + "\n"))
-      return -1;
-    std::string commandLine = "/bin/sh " + unixBase + ".sh";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA("/bin/sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    for (DWORD waited = 0; waited < 20000; waited += 50) {
-      std::string text;
-      if (readFile(winPath(status), &text)) return atoi(text.c_str());
-      Sleep(50);
-    }
-    return -1;
-  }
-
-  std::string prefix() const {
-    char path[MAX_PATH] = {};
-    GetEnvironmentVariableA("WINEPREFIX", path, sizeof path);
-    return path;
-  }
-
   void SetUp() override {
-    ASSERT_FALSE(prefix().empty());
-    ASSERT_EQ(0, unixScript("mkdir -p " + mountPoint + " && mount -t tmpfs -o size=1m tmpfs " + mountPoint +
-                            " && ln -sfn " + mountPoint + " '" + prefix() + "/dosdevices/u:'"))
+    ASSERT_FALSE(prefix.empty());
+    ASSERT_EQ(0,
+              runUnixScript(unixBase, "mkdir -p " + mountPoint + " && mount -t tmpfs -o size=1m tmpfs " + mountPoint +
+                                          " && ln -sfn " + mountPoint + " '" + prefix + "/dosdevices/u:'"))
         << "mounting a tmpfs needs root";
     drive = "U:";
     ASSERT_TRUE(isDirectory(drive + "\\"));
@@ -386,9 +359,7 @@ class FullDrive : public ::testing::Test {
   void TearDown() override {
     deleteService(serviceName);
     // Lazily: the lingering host's executable is on the drive.
-    unixScript("rm -f '" + prefix() + "/dosdevices/u:'; umount -l " + mountPoint + "; rmdir " + mountPoint +
-               "; rm -f " + unixBase + ".sh");
-    DeleteFileA(winPath(unixBase + ".status").c_str());
+    runUnixScript(unixBase, "rm -f '" + prefix + "/dosdevices/u:'; umount -l " + mountPoint + "; rmdir " + mountPoint);
   }
 
   // Writes a file until the drive is full; true when a write failed with 112.

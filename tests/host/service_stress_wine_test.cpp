@@ -99,7 +99,7 @@ TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresEndInTheForcedEnd) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
   // Twenty watchers raise the checkpoint twenty times a second.
-  for (DWORD waited = 0; reports().back().checkPoint <= 120 && waited < 30000; waited += 100) Sleep(100);
+  waitUntil(Deadline(30000), [&] { return reports().back().checkPoint > 120; });
   ASSERT_LT(120u, reports().back().checkPoint);
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
   handle(SERVICE_CONTROL_INTERROGATE);

@@ -202,11 +202,9 @@ TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
   std::string log;
   std::string line = "reported STOPPED (process " + std::to_string(hostProcessId) + ", exit code " +
                      std::to_string(c.win32) + ", service-specific exit code " + std::to_string(c.specific) + ")";
-  for (DWORD waited = 0; waited < 10000; waited += 100) {
-    ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &log));
-    if (log.find("reported STOPPED") != std::string::npos) break;
-    Sleep(100);
-  }
+  waitUntil(Deadline(10000), [&] {
+    return readFile(host.dir + "\\UlvaneWinservice.log", &log) && log.find("reported STOPPED") != std::string::npos;
+  });
   EXPECT_NE(std::string::npos, log.find(line)) << log;
 }
 

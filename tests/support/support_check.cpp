@@ -79,3 +79,37 @@ TEST(TestMachinery, ThePrefixReportsTheWindowsVersionOfTheRun) {
   EXPECT_EQ(expected->major, seen.dwMajorVersion);
   EXPECT_EQ(expected->minor, seen.dwMinorVersion);
 }
+
+// A wait counts the time its tests take, not only its sleeps: a test that
+// takes 300 ms is made about four times in a second, where counting the
+// sleeps alone would make it fifty times (a quarter of a minute).
+TEST(TestMachinery, AWaitEndsAtItsDeadlineHoweverLongItsTestsTake) {
+  int tests = 0;
+  EXPECT_FALSE(waitUntil(Deadline(1000), [&] {
+    ++tests;
+    Sleep(300);
+    return false;
+  }));
+  EXPECT_GE(tests, 2);
+  EXPECT_LE(tests, 5);
+}
+
+TEST(TestMachinery, AWaitSeesAConditionThatHoldsAtOnceOrOnlyAsItsTimeRunsOut) {
+  int tests = 0;
+  EXPECT_TRUE(waitUntil(Deadline(1000), [&] { return ++tests > 0; }));
+  EXPECT_EQ(1, tests);
+  // True only once the deadline has passed: the last test comes after it.
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(waitUntil(Deadline(200), [&] { return GetTickCount() - start > 200; }));
+}
+
+TEST(TestMachinery, AUnixScriptGivesItsExitStatusAndLeavesNoFileBehind) {
+  const std::string prefix = winePrefix();
+  ASSERT_FALSE(prefix.empty());
+  const std::string base = prefix + "/ulvane-support-check";
+  EXPECT_EQ(0, runUnixScript(base, "test -d '" + prefix + "/dosdevices'"));
+  EXPECT_EQ(3, runUnixScript(base, "exit 3"));
+  EXPECT_FALSE(pathExists(winPath(base + ".sh")));
+  EXPECT_FALSE(pathExists(winPath(base + ".status")));
+  EXPECT_FALSE(pathExists(winPath(base + ".status.part")));
+}

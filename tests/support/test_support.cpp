@@ -87,6 +87,16 @@ std::string freshDirectory(const std::string& stem) {
   }
 }
 
+bool waitUntil(const Deadline& deadline, const std::function<bool()>& condition) {
+  for (;;) {
+    // Read before the test: a test begun after the deadline is the last.
+    bool late = deadline.passed();
+    if (condition()) return true;
+    if (late) return false;
+    Sleep(20);
+  }
+}
+
 namespace {
 
 // The message table entry of `code` in `module`, straight from its resource,
@@ -228,6 +238,37 @@ ProcessResult runProcess(const std::string& commandLine, const std::string& curr
   return result;
 }
 
+std::string winePrefix() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableA("WINEPREFIX", path, sizeof path);
+  return n && n < sizeof path ? path : "";
+}
+
+int runUnixScript(const std::string& unixBase, const std::string& script, DWORD timeoutMs) {
+  // The script's status comes back in a file of its own, made whole by the
+  // move, so that a status half written is never read.
+  const std::string shell = unixBase + ".sh", status = unixBase + ".status";
+  DeleteFileA(winPath(status).c_str());
+  if (!writeFile(winPath(shell),
+                 "(\n" + script + "\n)\necho $? > " + status + ".part && mv " + status + ".part " + status + "\n"))
+    return -1;
+  std::string commandLine = "/bin/sh " + shell;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  int exitStatus = -1;
+  if (CreateProcessA("/bin/sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    std::string text;
+    if (waitUntil(Deadline(timeoutMs), [&] { return readFile(winPath(status), &text); }))
+      exitStatus = atoi(text.c_str());
+  }
+  DeleteFileA(winPath(status).c_str());
+  DeleteFileA(winPath(shell).c_str());
+  return exitStatus;
+}
+
 bool processAlive(DWORD processId) {
   HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
   if (!p) return false;
@@ -337,15 +378,12 @@ bool queryService(const char* name, SERVICE_STATUS* status, DWORD* processId) {
 }
 
 bool waitForServiceState(const char* name, DWORD state, DWORD timeoutMs, SERVICE_STATUS* last) {
-  DWORD start = GetTickCount();
-  SERVICE_STATUS status = {};
-  for (;;) {
+  return waitUntil(Deadline(timeoutMs), [&] {
+    SERVICE_STATUS status = {};
     bool ok = queryService(name, &status);
     if (last) *last = status;
-    if (ok && status.dwCurrentState == state) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
+    return ok && status.dwCurrentState == state;
+  });
 }
 
 StandIn::StandIn(const std::string& directory) : dir_(directory), exe_(directory + "\\stand_in_server.exe") {
@@ -365,17 +403,15 @@ std::vector<std::string> StandIn::record() const {
 }
 
 bool StandIn::waitFor(const std::string& prefix, DWORD timeoutMs, std::string* rest) const {
-  DWORD start = GetTickCount();
-  for (;;) {
+  return waitUntil(Deadline(timeoutMs), [&] {
     for (const std::string& line : record()) {
       if (line.compare(0, prefix.size(), prefix) == 0) {
         if (rest) *rest = line.substr(prefix.size());
         return true;
       }
     }
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
+    return false;
+  });
 }
 
 std::string StandIn::stdinBytes() const {
@@ -420,17 +456,13 @@ bool StandIn::clearRecord() {
 }
 
 bool waitForWindow(const char* caption, DWORD timeoutMs, HWND* window) {
-  DWORD start = GetTickCount();
-  for (;;) {
+  return waitUntil(Deadline(timeoutMs), [&] {
     HWND found = FindWindowA(nullptr, caption);
     // A box is usable once its buttons exist.
-    if (found && FindWindowExA(found, nullptr, "Button", nullptr)) {
-      *window = found;
-      return true;
-    }
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
+    if (!found || !FindWindowExA(found, nullptr, "Button", nullptr)) return false;
+    *window = found;
+    return true;
+  });
 }
 
 std::string messageBoxText(HWND box) {

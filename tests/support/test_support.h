@@ -1,10 +1,12 @@
-// Helpers for the tests that run the real binaries under Wine: files, child
-// processes with captured output, the Service Control Manager, the stand-in
-// server manager and message boxes. Nothing here imitates Windows.
+// Helpers for the tests that run the real binaries under Wine: the one wait
+// of every polling test, files, child processes with captured output, shell
+// scripts on the Linux side, the Service Control Manager, the stand-in server
+// manager and message boxes. Nothing here imitates Windows.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,24 @@ DWORD acceptedControlsHere();
 // Makes this prefix report `version` ("win2k", "win10", ...) to programs
 // named `exeName`, services included; for programs started afterwards.
 bool setWindowsVersionFor(const char* exeName, const char* version);
+
+// The moment a wait gives up: `ms` milliseconds after it is made, by the
+// clock, so that the time the tests take counts as well as the sleeps.
+class Deadline {
+ public:
+  explicit Deadline(DWORD ms) : start_(GetTickCount()), ms_(ms) {}
+  bool passed() const { return GetTickCount() - start_ > ms_; }
+
+ private:
+  DWORD start_;
+  DWORD ms_;
+};
+
+// Tests `condition` every 20 ms until it holds (true) or the deadline has
+// passed (false). The last test comes after the deadline, so a condition
+// that comes true as the time runs out is still seen. Every polling wait of
+// the tests is this one.
+bool waitUntil(const Deadline& deadline, const std::function<bool()>& condition);
 
 // Built files, by name: the deliverables and the test helpers of this tree.
 std::string builtFile(const char* name);
@@ -55,6 +75,16 @@ struct ProcessResult {
 // Runs a command line with stdout and stderr captured apart; kills it on time-out.
 ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory = "",
                          DWORD timeoutMs = 30000);
+
+// The Linux side, as the cases that change what Wine sees use it (a drive
+// of their own): the prefix this case runs in (WINEPREFIX), empty when
+// there is none.
+std::string winePrefix();
+// Runs `script` with /bin/sh outside Wine, through the files `unixBase`.sh
+// and `unixBase`.status (a Linux path), which it removes again; gives the
+// script's exit status, or -1 when it did not start or did not end within
+// `timeoutMs`.
+int runUnixScript(const std::string& unixBase, const std::string& script, DWORD timeoutMs = 20000);
 
 bool processAlive(DWORD processId);
 // Waits for a process to end; gives its exit code.

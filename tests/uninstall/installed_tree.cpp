@@ -189,10 +189,7 @@ std::string flowFixture(const char* name) {
 }
 
 bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount();; Sleep(100)) {
-    if (!pathExists(executable) && entryCount(temporary) == 0) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-  }
+  return waitUntil(Deadline(timeoutMs), [&] { return !pathExists(executable) && entryCount(temporary) == 0; });
 }
 
 std::vector<std::string> treeBelow(const std::string& root, bool contents) {
@@ -214,8 +211,7 @@ bool plantDirectoryLink(const std::string& link, const std::string& target) {
   WaitForSingleObject(info.hProcess, 10000);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  for (int i = 0; i < 50 && GetFileAttributesA(link.c_str()) != linkAttributes; ++i) Sleep(100);
-  return GetFileAttributesA(link.c_str()) == linkAttributes;
+  return waitUntil(Deadline(5000), [&] { return GetFileAttributesA(link.c_str()) == linkAttributes; });
 }
 
 }  // namespace flow_test

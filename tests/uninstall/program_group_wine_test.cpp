@@ -119,7 +119,7 @@ class RecordingServer {
       }
       if (serverInstance) DdeUninitialize(serverInstance);
     });
-    while (ready_ == 0) Sleep(10);
+    waitUntil(Deadline(10000), [this] { return ready_ != 0; });
   }
   ~RecordingServer() {
     PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
@@ -160,7 +160,7 @@ TEST(ProgramGroup, SendsTwentySixBytesOfTextOnceAndAlwaysEndsTheConversation) {
                   static_cast<unsigned long>(GetTickCount() - started));
       expectModuleStateCleared();
       // The server sees the end of the conversation once it is free to.
-      for (int i = 0; i < 100 && recording.disconnects == 0; ++i) Sleep(100);
+      waitUntil(Deadline(10000), [&] { return recording.disconnects != 0; });
     }
     EXPECT_EQ(1, recording.connects);
     EXPECT_EQ(1, recording.executes);

@@ -14,22 +14,12 @@ using namespace ulvane_test;
 
 namespace {
 
-bool waitUntil(DWORD timeoutMs, bool (*condition)(const std::string&), const std::string& path) {
-  for (DWORD waited = 0;; waited += 100) {
-    if (condition(path)) return true;
-    if (waited >= timeoutMs) return false;
-    Sleep(100);
-  }
-}
-bool present(const std::string& path) { return pathExists(path); }
-
 // The system's ping, as the uninstaller names it in the script.
 std::string systemPing() {
   char system[MAX_PATH], ping[MAX_PATH + 16];
   UINT n = GetSystemDirectoryA(system, sizeof system);
   return n > 0 && n < sizeof system && systemProgramPath(system, "ping.exe", ping, sizeof ping) ? ping : "";
 }
-bool absent(const std::string& path) { return !pathExists(path); }
 
 // Starts a program without handing it our handles, in `directory`, as a user
 // who double-clicked the uninstaller would.
@@ -74,7 +64,7 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
 
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(3000, &pi));
-  ASSERT_TRUE(waitUntil(10000, present, script)) << script;
+  ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(script); })) << script;
   std::string text;
   ASSERT_TRUE(readFile(script, &text));
   // Written in text mode: every line ends in CR LF.
@@ -95,9 +85,9 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
   EXPECT_TRUE(isDirectory(installDir));
 
   ASSERT_TRUE(waitForExit(&pi));
-  EXPECT_TRUE(waitUntil(20000, absent, exe));
-  EXPECT_TRUE(waitUntil(20000, absent, installDir));
-  EXPECT_TRUE(waitUntil(20000, absent, script));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(installDir); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(script); }));
   EXPECT_TRUE(isDirectory(tmpDir));
 }
 
@@ -109,10 +99,10 @@ TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
 
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(1500, &pi));
-  EXPECT_TRUE(waitUntil(10000, present, "C:\\T20.bat"));
+  EXPECT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists("C:\\T20.bat"); }));
   ASSERT_TRUE(waitForExit(&pi));
-  EXPECT_TRUE(waitUntil(20000, absent, exe));
-  EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists("C:\\T20.bat"); }));
   EXPECT_TRUE(isDirectory(installDir));
   EXPECT_TRUE(pathExists(leftover));
 }
@@ -144,11 +134,11 @@ TEST_F(SelfRemoval, AnEmptyOrOverlongTmpLeadsToTheDriveRoot) {
     ASSERT_TRUE(copyFileTo(builtFile("self_removal_helper.exe"), helper));
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(startIn("\"" + helper + "\" 1500", dir, &pi));
-    EXPECT_TRUE(waitUntil(10000, present, "C:\\T20.bat"));
+    EXPECT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists("C:\\T20.bat"); }));
     ASSERT_TRUE(waitForExit(&pi));
-    EXPECT_TRUE(waitUntil(20000, absent, helper));
-    EXPECT_TRUE(waitUntil(20000, absent, "C:\\T20.bat"));
-    EXPECT_TRUE(waitUntil(20000, absent, dir));
+    EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(helper); }));
+    EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists("C:\\T20.bat"); }));
+    EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(dir); }));
   }
 }
 
@@ -164,11 +154,11 @@ TEST_F(SelfRemoval, ATmpBelowADottedDirectoryKeepsItsScript) {
 
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(1500, &pi));
-  EXPECT_TRUE(waitUntil(10000, present, script)) << script;
+  EXPECT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(script); })) << script;
   ASSERT_TRUE(waitForExit(&pi));
-  EXPECT_TRUE(waitUntil(20000, absent, exe));
-  EXPECT_TRUE(waitUntil(20000, absent, installDir));
-  EXPECT_TRUE(waitUntil(20000, absent, script));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(installDir); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(script); }));
   EXPECT_FALSE(pathExists("C:\\john0.bat"));
   EXPECT_FALSE(pathExists(profile.substr(0, profile.find('.')) + "0.bat"));
 }
@@ -207,8 +197,8 @@ bool markedByOneTryScript(const std::string& directory, const std::string& ping,
   bool started = WinExec(("\"" + script + "\"").c_str(), SW_HIDE) > 31;
   SetCurrentDirectoryA(previous);
   if (!started) return false;
-  bool marked = waitUntil(20000, present, marker);
-  waitUntil(5000, absent, script);
+  bool marked = waitUntil(Deadline(20000), [&] { return pathExists(marker); });
+  waitUntil(Deadline(5000), [&] { return !pathExists(script); });
   DeleteFileA(script.c_str());
   return marked;
 }
@@ -236,10 +226,10 @@ TEST_F(SelfRemoval, APlantedPingInTheDriveRootOrOnPathIsNeverRun) {
   // The uninstaller's script, waiting through several pauses.
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(4000, &pi));
-  ASSERT_TRUE(waitUntil(10000, present, area + "\\T20.bat"));
+  ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(area + "\\T20.bat"); }));
   ASSERT_TRUE(waitForExit(&pi));
-  EXPECT_TRUE(waitUntil(20000, absent, exe));
-  EXPECT_TRUE(waitUntil(20000, absent, area + "\\T20.bat"));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(area + "\\T20.bat"); }));
   EXPECT_FALSE(pathExists(early.marker));
   EXPECT_FALSE(pathExists(root.marker));
   SetEnvironmentVariableA("PATH", oldPath);
@@ -266,7 +256,7 @@ TEST_F(SelfRemoval, GivesUpOnAnExecutableThatCannotBeDeleted) {
   ASSERT_GT(WinExec(("\"" + script + "\"").c_str(), SW_HIDE), 31u);
   Sleep(1000);
   EXPECT_TRUE(pathExists(script)) << "the script did not wait";
-  ASSERT_TRUE(waitUntil(60000, absent, script));
+  ASSERT_TRUE(waitUntil(Deadline(60000), [&] { return !pathExists(script); }));
   std::printf("the script gave up after %lu ms (4 pauses of about 1 s)\n",
               static_cast<unsigned long>(GetTickCount() - started));
   EXPECT_TRUE(pathExists(locked));

@@ -66,7 +66,7 @@ void answerBox(const char* caption, const char* text, const std::vector<std::str
   HWND box = nullptr;
   ASSERT_TRUE(waitForWindow(caption, boxTimeout, &box)) << "no box \"" << caption << "\"";
   // The box's buttons exist before it is shown; look once it is on screen.
-  for (DWORD start = GetTickCount(); !IsWindowVisible(box) && GetTickCount() - start < boxTimeout;) Sleep(10);
+  waitUntil(Deadline(boxTimeout), [&] { return IsWindowVisible(box) != FALSE; });
   BoxView view = viewOf(box);
   EXPECT_EQ(text, view.text) << caption;
   EXPECT_EQ(buttons, view.buttons) << caption;
@@ -523,17 +523,16 @@ void runSilently(const std::string& executable, const std::string& temporary, co
   UninstallerRun run;
   ASSERT_TRUE(run.start(executable, temporary, arguments));
   const char* captions[] = {"Confirm Uninstallation", "Finished", "Uninstall Failed"};
-  bool ended = false;
-  DWORD start = GetTickCount(), endedAt = 0;
-  while (!ended || GetTickCount() - endedAt < 3000) {
-    for (const char* caption : captions) ASSERT_FALSE(FindWindowA(nullptr, caption)) << caption;
-    if (!ended && run.waitForExit(0, exitCode)) {
-      ended = true;
-      endedAt = GetTickCount();
-    }
-    ASSERT_LT(GetTickCount() - start, 60000u) << "the silent run did not end";
-    Sleep(20);
-  }
+  const char* shown = nullptr;
+  auto boxShown = [&] {
+    for (const char* caption : captions)
+      if (FindWindowA(nullptr, caption)) shown = caption;
+    return shown != nullptr;
+  };
+  auto ended = [&] { return run.waitForExit(0, exitCode); };
+  ASSERT_TRUE(waitUntil(Deadline(60000), [&] { return boxShown() || ended(); })) << "the silent run did not end";
+  ASSERT_EQ(nullptr, shown) << shown;
+  EXPECT_FALSE(waitUntil(Deadline(3000), boxShown)) << shown;
 }
 
 class SilentRun : public UninstallerFlow {};
