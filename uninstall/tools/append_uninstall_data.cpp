@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   }
   std::string original;
   if (!readWholeFile(executable, original)) {
-    fprintf(stderr, "%s: cannot read the executable \"%s\"\n", kTool, executable);
+    fprintf(stderr, "%s: cannot open the executable \"%s\" for reading\n", kTool, executable);
     return 1;
   }
   std::string signedFile;
