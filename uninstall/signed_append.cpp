@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "executable_image.h"
 #include "little_endian.h"
 #include "pe_checksum.h"
 
@@ -116,7 +117,7 @@ const unsigned char* at(const std::string& b, uint64_t offset) {
 struct PeFields {
   uint64_t checksumAt = 0;
   uint64_t securityEntryAt = 0;  // the certificate table's data directory entry
-  uint64_t headersEnd = 0;       // the end of the optional header
+  uint64_t headersEnd = 0;       // the end of the section table
 };
 
 // False when the file is no PE image with a data directory that has a
@@ -143,7 +144,7 @@ bool findPeFields(const std::string& b, PeFields& f) {
   if (readLittleEndian32(at(b, optional + countAt)) <= securityDirectory) return false;
   f.checksumAt = optional + 64;
   f.securityEntryAt = optional + directories + securityDirectory * 8;
-  f.headersEnd = optional + optionalSize;
+  f.headersEnd = optional + optionalSize + 40ull * readLittleEndian16(at(b, newHeader + 4 + 2));  // the sections'
   return true;
 }
 
@@ -253,6 +254,11 @@ SignedAppend placeInsideSignature(const std::string& executable, const Uninstall
   // The table's entry holds a file offset, not an address. The table is
   // rewritten from there on, so it must lie past the headers this changes.
   if (tableOffset < pe.headersEnd || tableOffset > executable.size() || executable.size() - tableOffset != tableSize)
+    return SignedAppend::tableMisplaced;
+  // Nor may a section claim bytes of the table: the reader would find the
+  // records inside the image.
+  uint64_t imageEnd = 0;
+  if (findImageEnd(at(executable, 0), executable.size(), imageEnd) != ImageEnd::found || imageEnd > tableOffset)
     return SignedAppend::tableMisplaced;
 
   // One WIN_CERTIFICATE: the DER, then fewer than 8 zero bytes of alignment,

@@ -19,7 +19,7 @@
 enum class SignedAppend {
   notSigned,         // no certificate table, or no PE image: the block goes after the file
   placed,            // `signedFile` holds the whole file with the block inside the signature
-  tableMisplaced,    // the certificate table does not lie after the headers and end the file
+  tableMisplaced,    // the certificate table does not lie after the headers and sections and end the file
   notOneSignature,   // the table holds more than one PKCS#7 WIN_CERTIFICATE and its alignment
   unreadableSignature,  // the DER is not the SignedData this expects (or is BER with unknown lengths)
   badDescription,    // the description cannot be encoded (a text the reader would not give back)
