@@ -127,6 +127,18 @@ TEST(AppendTool, PlacesTheBlockInsideASignatureAndRefusesOneItCannotRead) {
   ASSERT_TRUE(readUninstallData(exe.c_str(), data));
   EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, namesOf(data.fileNames));
 
+  // Run again with a smaller description: the file shrinks to the new block.
+  const std::string placedOnce = readAll(exe);
+  const std::string smaller = dir + "append_tool_signed_smaller.txt";
+  writeAll(smaller, "dir\tbin\n");
+  run = runTool("'" + exe + "' '" + smaller + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+  UninstallDescription smallerDescription;
+  smallerDescription.directories.push_back("bin");
+  ASSERT_EQ(SignedAppend::placed, placeInsideSignature(signedImage, smallerDescription, expected, nullptr));
+  ASSERT_LT(expected.size(), placedOnce.size());
+  EXPECT_EQ(expected, readAll(exe));
+
   // A signed file already appended to after its signature, as before this
   // tool knew signatures: its table no longer ends the file.
   const std::string appendedAfter = signedImage + block;

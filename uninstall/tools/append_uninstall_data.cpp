@@ -58,12 +58,14 @@ bool appendBlock(FILE* file, const UninstallDescription& description, std::strin
   return ok;
 }
 
-// Replaces the whole content of the executable by `bytes`, which are never
-// shorter. A failed write puts the original bytes back and cuts the file to
-// its old size.
+// Replaces the whole content of the executable by `bytes`. They are shorter
+// only when a larger block placed by an earlier run is replaced; the file is
+// then cut to their size. A failed write puts the original bytes back and
+// cuts the file to its old size.
 bool rewriteFile(FILE* file, const std::string& bytes, const std::string& original) {
   bool ok = fseek(file, 0, SEEK_SET) == 0 && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = fflush(file) == 0 && ok;
+  if (ok && bytes.size() < original.size()) ok = truncateTo(file, static_cast<long>(bytes.size()));
   if (!ok) {
     clearerr(file);
     if (fseek(file, 0, SEEK_SET) == 0) (void)fwrite(original.data(), 1, original.size(), file);
