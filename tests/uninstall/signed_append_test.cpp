@@ -341,3 +341,25 @@ TEST(SignedAppend, TheReaderTakesThePlacedBlockAndRefusesAPlainOrDamagedCopy) {
     EXPECT_TRUE(isEmpty(data)) << d.what;
   }
 }
+
+// A PE32+ image keeps its data directory 16 bytes further on.
+TEST(SignedAppend, FindsTheCertificateTableOfAPe32PlusImage) {
+  std::string image = signedImage();
+  const uint32_t table = word(image, securityEntryAt), size = word(image, securityEntryAt + 4);
+  synthetic_pe::put(image, optionalHeaderAt, 0x20B, 2);
+  synthetic_pe::put(image, optionalHeaderAt + 92, 0, 4);
+  synthetic_pe::put(image, optionalHeaderAt + 108, 5, 4);  // NumberOfRvaAndSizes
+  synthetic_pe::put(image, securityEntryAt, 0, 4);
+  synthetic_pe::put(image, securityEntryAt + 4, 0, 4);
+  const size_t entry = optionalHeaderAt + 112 + 4 * 8;
+  synthetic_pe::put(image, entry, table, 4);
+  synthetic_pe::put(image, entry + 4, size, 4);
+  Placed p = place(image);
+  ASSERT_EQ(SignedAppend::placed, p.outcome);
+  EXPECT_EQ(table, p.where.tableOffset);
+  EXPECT_EQ(p.where.tableSize, word(p.file, entry + 4));
+  EXPECT_EQ(p.file.size(), table + p.where.tableSize);
+  EXPECT_EQ(peChecksum(bytesOf(p.file), p.file.size(), checksumAt), word(p.file, checksumAt));
+  UninstallData data;
+  EXPECT_TRUE(decodeUninstallData(bytesOf(p.file), p.file.size(), data));
+}
