@@ -213,6 +213,27 @@ TEST_F(SignedUninstaller, StillVerifiesAfterTheToolPlacedItsData) {
   EXPECT_EQ(static_cast<LONG>(TRUST_E_NOSIGNATURE), verifyTrust(work_ + "\\built.exe"));
 }
 
+// A second signature nested in the first, as dual signing leaves it: an
+// unauthenticated attribute of the same signer, which stays before the block.
+TEST_F(SignedUninstaller, ANestedSecondSignatureStillVerifiesToo) {
+  ShellResult nesting = runShell(work_,
+                                 "osslsigncode sign -nest -certs signer.pem -key signer.key -h sha1 -n Ulvane "
+                                 "-in signed.exe -out nested.exe && mv nested.exe signed.exe");
+  ASSERT_EQ(0, nesting.exitCode) << nesting.output;
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installSigned(&directory, &executable));
+  ShellResult verified = osslVerify(executable);
+  EXPECT_EQ(0, verified.exitCode) << verified.output;
+  size_t oks = 0;
+  for (size_t at = 0; (at = verified.output.find("Signature verification: ok", at)) != std::string::npos; ++at) ++oks;
+  EXPECT_EQ(2u, oks) << verified.output;
+  EXPECT_EQ(std::string::npos, verified.output.find("Warning")) << verified.output;
+  EXPECT_EQ(0, verifyTrust(executable));
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(executable.c_str(), data));
+  EXPECT_EQ(87u, data.fileNames.count);
+}
+
 TEST_F(SignedUninstaller, TheRealUninstallerRemovesEverythingInteractivelyAndSilently) {
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "interactive");
