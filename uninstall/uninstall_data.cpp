@@ -98,6 +98,9 @@ bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallT
 // shipped file dataOffset is exactly that end. A stripped executable to which
 // nothing was appended ends in the zero padding of its last section, which
 // reads as a trailer of an empty block at offset 0; this is what refuses it.
+// In a signed executable the block may lie inside the signature, at the end
+// of the certificate table, which lies after every section: the same rule
+// holds.
 // The image may claim every byte before the trailer; a file that is no PE
 // image is read on its trailer alone. Counts the bytes could not hold are
 // refused here, before anything is stored.

@@ -7,7 +7,9 @@
 #                                      shipped file, in dist/ and in the zip, is
 #                                      signed and verifies; a signature that does
 #                                      not verify against the given authority
-#                                      fails the release
+#                                      fails the release; the released
+#                                      uninstaller given data by the released
+#                                      tool still verifies
 # Exits 77 (skipped) when the 64-bit tree is not built beside the 32-bit one.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,6 +61,24 @@ for f in $files; do
   done
   cmp -s "$(built "$f")" "$work/dist/$f" && fail "$f was left unsigned"
 done
+# The released tool gives the released uninstaller the shipped installation's
+# data, under Wine, as an installer does: it still verifies, with no warning.
+cp "$work/dist/UlvaneUninstall.exe" "$work/installed.exe"
+winpath() { echo "Z:${1//\//\\}"; }
+if ! bash "$root/scripts/wine.sh" run "$work/dist/append_uninstall_data.exe" "$(winpath "$work/installed.exe")" \
+  "$(winpath "$root/tests/uninstall/fixtures/shipped_install.txt")" >"$work/append.log" 2>&1; then
+  cat "$work/append.log"
+  fail "the released tool could not give the signed uninstaller its data"
+elif ! grep -q "inside the signature" "$work/append.log"; then
+  cat "$work/append.log"
+  fail "the released tool did not place the data inside the signature"
+elif ! osslsigncode verify -CAfile "$work/signer.pem" -in "$work/installed.exe" >"$work/verify.log" 2>&1 ||
+  grep -qi warning "$work/verify.log"; then
+  cat "$work/verify.log"
+  fail "the signed uninstaller given its data does not verify cleanly"
+else
+  echo "UlvaneUninstall.exe with the shipped data: signature verifies"
+fi
 if ULVANE_BUILD_DIR="$build" ULVANE_SIGNING_CERT="$work/signer.pem" ULVANE_SIGNING_KEY="$work/signer.key" \
   ULVANE_SIGNING_CA="$work/stranger.pem" bash "$root/scripts/package.sh" "$work/refused" >/dev/null 2>&1; then
   fail "a release whose signatures do not verify against the authority given was made"

@@ -7,6 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "little_endian.h"
+#include "signed_append.h"
+#include "synthetic_signature.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
 #include "uninstall_lists.h"
@@ -91,4 +94,67 @@ TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {
     EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
     EXPECT_EQ(kImage, readAll(exe)) << c.what;
   }
+}
+
+// A PE image without a signature gets the plain append, byte for byte; a
+// signed one the block inside its signature; one whose signature cannot take
+// it is refused and left as it was.
+TEST(AppendTool, PlacesTheBlockInsideASignatureAndRefusesOneItCannotRead) {
+  std::string dir = ::testing::TempDir();
+  std::string exe = dir + "append_tool_test_signed.exe";
+  std::string description = dir + "append_tool_signed.txt";
+  const std::string text = "file\tbin\\start.cmd\t1\ndir\tbin\n";
+  writeAll(description, text);
+  UninstallDescription d;
+  ASSERT_TRUE(parseUninstallDescription(text, d, nullptr));
+
+  const std::string unsignedImage = synthetic_signature::signedImage(std::string());
+  writeAll(exe, unsignedImage);
+  ToolResult run = runTool("'" + exe + "' '" + description + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+  std::string block;
+  ASSERT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(unsignedImage.size()), block));
+  EXPECT_EQ(unsignedImage + block, readAll(exe));
+
+  const std::string signedImage = synthetic_signature::signedImage();
+  writeAll(exe, signedImage);
+  run = runTool("'" + exe + "' '" + description + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+  std::string expected;
+  ASSERT_EQ(SignedAppend::placed, placeInsideSignature(signedImage, d, expected, nullptr));
+  EXPECT_EQ(expected, readAll(exe));
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(exe.c_str(), data));
+  EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, namesOf(data.fileNames));
+
+  // Run again with a smaller description: the file shrinks to the new block.
+  const std::string placedOnce = readAll(exe);
+  const std::string smaller = dir + "append_tool_signed_smaller.txt";
+  writeAll(smaller, "dir\tbin\n");
+  run = runTool("'" + exe + "' '" + smaller + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+  UninstallDescription smallerDescription;
+  smallerDescription.directories.push_back("bin");
+  ASSERT_EQ(SignedAppend::placed, placeInsideSignature(signedImage, smallerDescription, expected, nullptr));
+  ASSERT_LT(expected.size(), placedOnce.size());
+  EXPECT_EQ(expected, readAll(exe));
+
+  // A signed file already appended to after its signature, as before this
+  // tool knew signatures: its table no longer ends the file.
+  const std::string appendedAfter = signedImage + block;
+  writeAll(exe, appendedAfter);
+  run = runTool("'" + exe + "' '" + description + "'");
+  EXPECT_NE(0, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("is signed, but its certificate table does not end the file")) << run.err;
+  EXPECT_EQ(appendedAfter, readAll(exe));
+
+  std::string unreadable = signedImage;
+  unreadable[readLittleEndian32(reinterpret_cast<const unsigned char*>(signedImage.data()) +
+                                synthetic_signature::securityEntryAt) +
+             9] = static_cast<char>(0x80);  // an indefinite length
+  writeAll(exe, unreadable);
+  run = runTool("'" + exe + "' '" + description + "'");
+  EXPECT_NE(0, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("its signature is not a PKCS#7 SignedData in DER")) << run.err;
+  EXPECT_EQ(unreadable, readAll(exe));
 }

@@ -12,9 +12,6 @@ using namespace ulvane_test;
 
 namespace flow_test {
 
-namespace {
-
-// The Unix path of a Windows one, from Wine's own kernel32.
 std::string unixPathOf(const std::string& path) {
   typedef char*(CDECL * UnixFileName)(LPCWSTR);
   FARPROC exported = GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
@@ -28,6 +25,8 @@ std::string unixPathOf(const std::string& path) {
   HeapFree(GetProcessHeap(), 0, name);
   return result;
 }
+
+namespace {
 
 void listTree(const std::string& root, const std::string& relative, bool contents, std::vector<std::string>* entries) {
   WIN32_FIND_DATAA found;

@@ -77,6 +77,10 @@ size_t entryCount(const std::string& directory);
 // is not followed, and with `contents` each file as "NAME = CONTENT".
 std::vector<std::string> treeBelow(const std::string& root, bool contents = false);
 
+// The Unix path of a Windows one, from Wine's own kernel32; empty when there
+// is none.
+std::string unixPathOf(const std::string& path);
+
 // A directory link as Wine shows a junction: a Unix symbolic link to a
 // directory, which reads as a directory with FILE_ATTRIBUTE_REPARSE_POINT.
 const DWORD linkAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;

@@ -2,8 +2,9 @@
 //
 // Appends uninstall data, described in text (see uninstall_data_writer.h), to
 // an executable: the records, then the trailer whose dataOffset is the
-// executable's size before appending. On any error the executable is left as
-// it was and the exit code is 1.
+// executable's size before appending. A signed executable gets them inside
+// its signature instead (signed_append.h), so that it still verifies. On any
+// error the executable is left as it was and the exit code is 1.
 #include <cstdio>
 #include <string>
 #ifdef _WIN32
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "signed_append.h"
 #include "uninstall_data_writer.h"
 
 namespace {
@@ -56,6 +58,69 @@ bool appendBlock(FILE* file, const UninstallDescription& description, std::strin
   return ok;
 }
 
+// Replaces the whole content of the executable by `bytes`. They are shorter
+// only when a larger block placed by an earlier run is replaced; the file is
+// then cut to their size. A failed write puts the original bytes back and
+// cuts the file to its old size.
+bool rewriteFile(FILE* file, const std::string& bytes, const std::string& original) {
+  bool ok = fseek(file, 0, SEEK_SET) == 0 && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = fflush(file) == 0 && ok;
+  if (ok && bytes.size() < original.size()) ok = truncateTo(file, static_cast<long>(bytes.size()));
+  if (!ok) {
+    clearerr(file);
+    if (fseek(file, 0, SEEK_SET) == 0) (void)fwrite(original.data(), 1, original.size(), file);
+    (void)fflush(file);
+    (void)truncateTo(file, static_cast<long>(original.size()));
+  }
+  return ok;
+}
+
+const char* refusal(SignedAppend outcome) {
+  switch (outcome) {
+    case SignedAppend::tableMisplaced:
+      return "its certificate table does not end the file (data was appended after the signature?)";
+    case SignedAppend::notOneSignature:
+      return "its certificate table holds more than one Authenticode signature and its alignment";
+    case SignedAppend::unreadableSignature:
+      return "its signature is not a PKCS#7 SignedData in DER that this tool can read";
+    case SignedAppend::badDescription:
+      return "the description holds a text the uninstaller would not read back";
+    case SignedAppend::tooLarge:
+      return "the signed file would reach 4 GB";
+    default:
+      return "its signature cannot take the data";
+  }
+}
+
+// A signed executable: the block goes inside its signature, the file is
+// rewritten whole. Gives 0, or 1 with the reason told.
+int placeSigned(const char* executable, const UninstallDescription& description, const std::string& original,
+                SignedAppend outcome, const std::string& signedFile, const SignedPlacement& placement) {
+  if (outcome != SignedAppend::placed) {
+    fprintf(stderr, "%s: \"%s\" is signed, but %s; it was left as it was\n", kTool, executable, refusal(outcome));
+    return 1;
+  }
+  FILE* file = fopen(executable, "r+b");
+  if (!file) {
+    fprintf(stderr, "%s: cannot open the executable \"%s\" for writing\n", kTool, executable);
+    return 1;
+  }
+  bool written = rewriteFile(file, signedFile, original);
+  if (fclose(file) != 0) written = false;
+  if (!written) {
+    fprintf(stderr, "%s: cannot write the signed executable \"%s\" (a write error)\n", kTool, executable);
+    return 1;
+  }
+  printf("%s: placed %lu bytes (%lu files, %lu group items, %lu directories) inside the signature of \"%s\" "
+         "at offset %lu, after %lu bytes of padding; the certificate table now holds %lu bytes\n",
+         kTool, static_cast<unsigned long>(placement.blockSize), static_cast<unsigned long>(description.files.size()),
+         static_cast<unsigned long>(description.groupItems.size()),
+         static_cast<unsigned long>(description.directories.size()), executable,
+         static_cast<unsigned long>(placement.dataOffset), static_cast<unsigned long>(placement.padding),
+         static_cast<unsigned long>(placement.tableSize));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +145,17 @@ int main(int argc, char** argv) {
             kTool, descriptionFile, static_cast<unsigned long>(badLine));
     return 1;
   }
+  std::string original;
+  if (!readWholeFile(executable, original)) {
+    fprintf(stderr, "%s: cannot open the executable \"%s\" for reading\n", kTool, executable);
+    return 1;
+  }
+  std::string signedFile;
+  SignedPlacement placement;
+  SignedAppend outcome = placeInsideSignature(original, description, signedFile, &placement);
+  if (outcome != SignedAppend::notSigned)
+    return placeSigned(executable, description, original, outcome, signedFile, placement);
+
   FILE* file = fopen(executable, "r+b");
   if (!file) {
     fprintf(stderr, "%s: cannot open the executable \"%s\" for appending\n", kTool, executable);
