@@ -5,12 +5,12 @@
 
 namespace {
 
-// How long the end of a run waits for output that does not come at once.
-// What the Java process wrote is in the pipe before its end is signalled, so
-// it is there at once; only when something else still holds the pipe (a
-// process it started; under Wine the pipe may also stay open a little past
-// the end) does the host wait, and this long at most.
-const DWORD lastOutputQuietMs = 5;
+// How long, in all, the end of a run waits for output that does not come at
+// once. What the Java process wrote is in the pipe before its end is
+// signalled, so it is there at once; only when something else still holds
+// the pipe (a process it started; under Wine the pipe may also stay open a
+// little past the end) does the host wait, and this long at most.
+const DWORD lastOutputWindowMs = 5;
 
 }  // namespace
 
@@ -80,17 +80,18 @@ bool PipeDrain::readPending(bool* ready) {
 }
 
 // The read has completed (its event is signalled).
-void PipeDrain::handOn() {
+DWORD PipeDrain::handOn() {
   DWORD got = 0;
   BOOL read = GetOverlappedResult(readEnd_, &overlapped_, &got, FALSE);
   DWORD error = read ? NO_ERROR : GetLastError();
-  if (error == ERROR_IO_INCOMPLETE) return;
+  if (error == ERROR_IO_INCOMPLETE) return 0;
   pending_ = false;
   if (got) sink_(buffer_, got);
   if (!read && error != ERROR_MORE_DATA) close();
+  return got;
 }
 
-void PipeDrain::drainUntilEnded(HANDLE process) {
+void PipeDrain::drainUntilProcessEnds(HANDLE process) {
   // While output streams in, reads complete at once and are handed on without
   // a wait; every so many the end of the process is looked at all the same,
   // so that a process that outlives it and prints without pause cannot keep
@@ -109,7 +110,24 @@ void PipeDrain::drainUntilEnded(HANDLE process) {
     handOn();
   }
   if (!readEnd_) WaitForSingleObject(process, INFINITE);
-  while (readPending() && WaitForSingleObject(overlapped_.hEvent, lastOutputQuietMs) == WAIT_OBJECT_0) handOn();
+  takeLastOutput();
+}
+
+// Bounded in bytes as well as in time: a process that writes without pause
+// would otherwise keep every read completing at once.
+void PipeDrain::takeLastOutput() {
+  const DWORD bound = lastOutputBytes;
+  const DWORD start = GetTickCount();
+  bool ready = false;
+  for (DWORD taken = 0; taken < bound && readPending(&ready);) {
+    if (!ready) {
+      DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= lastOutputWindowMs ||
+          WaitForSingleObject(overlapped_.hEvent, lastOutputWindowMs - elapsed) != WAIT_OBJECT_0)
+        return;
+    }
+    taken += handOn();
+  }
 }
 
 void PipeDrain::drainFor(DWORD ms) {

@@ -10,6 +10,12 @@
 
 #include <cstddef>
 
+// The room of the Java process's output pipe, for a burst of output while the
+// drain writes the previous one; at the end of a run the drain takes at most
+// this much more.
+const DWORD outputPipeBytes = 64 * 1024;
+const DWORD lastOutputBytes = outputPipeBytes;
+
 class PipeDrain {
  public:
   typedef void (*Sink)(const char* bytes, size_t length);
@@ -28,10 +34,11 @@ class PipeDrain {
   void close();
 
   // Hands everything the pipe gives to the sink until `process` has ended,
-  // then what still comes at once: the pipe ends with the Java process unless
-  // a process it started holds it, and such a process holds nobody up for
-  // more than a moment.
-  void drainUntilEnded(HANDLE process);
+  // then returns after what the pipe holds and what comes within a few
+  // milliseconds, at most lastOutputBytes: a process that `process` started
+  // may hold the pipe and write into it for good, and must not hold up the
+  // end of the run. What it writes later is drained by drainFor.
+  void drainUntilProcessEnds(HANDLE process);
   // Goes on draining for `ms` (the linger after STOPPED), so that a process
   // that outlived the Java process does not wait on a full pipe meanwhile.
   void drainFor(DWORD ms);
@@ -40,7 +47,10 @@ class PipeDrain {
   // Makes sure a read is under way; false when the pipe has ended. Sets
   // `ready` when the read completed at once.
   bool readPending(bool* ready = nullptr);
-  void handOn();
+  // Gives the bytes handed on.
+  DWORD handOn();
+  // After the end: the bounded rest (see drainUntilProcessEnds).
+  void takeLastOutput();
 
   HANDLE readEnd_;
   Sink sink_;

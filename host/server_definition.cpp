@@ -15,7 +15,7 @@
 ServerDefinition::ServerDefinition(HostContext& ownerContext)
     : owner(ownerContext), adminPort(-1), adminPassword(), commandLine(), serverHomeDirectory(), configPath(),
       hostName("localhost"), processHandle(nullptr), processId(0), stdinWriteHandle(nullptr),
-      stdinReadHandle(nullptr), jobHandle(nullptr) {}
+      stdinReadHandle(nullptr), jobHandle(nullptr), processStarted(false) {}
 
 void ServerDefinition::settingsLoaded() {}
 

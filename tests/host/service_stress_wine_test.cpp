@@ -95,16 +95,28 @@ TEST_F(ServiceStress, TwentyStopsInARowThatTheJavaProcessObeys) {
   EXPECT_EQ(std::string(bytes.size(), 'x'), bytes) << "only stop bytes, each whole";
 }
 
-TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresEndInTheForcedEnd) {
+// Every stop control reports STOP_PENDING with the checkpoint raised, but the
+// run has one watcher: twenty would raise it twenty times a second and bring
+// the forced end early. Past the limit an interrogation ends the Java process.
+TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresStartOneWatcher) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
-  // Twenty watchers raise the checkpoint twenty times a second.
-  for (DWORD waited = 0; reports().back().checkPoint <= 120 && waited < 30000; waited += 100) Sleep(100);
+  ProbeReport first = reports().back();
+  ASSERT_LE(20u, first.checkPoint);
+  Sleep(4000);
+  ProbeReport later = reports().back();
+  // One watcher's cycle a second, however slow the machine; two would give
+  // at least eight in these four seconds, twenty at least eighty.
+  DWORD seconds = (later.tick - first.tick) / 1000 + 1;
+  EXPECT_GE(seconds + 1, later.checkPoint - first.checkPoint) << "over " << later.tick - first.tick << " ms";
+  EXPECT_LE(2u, later.checkPoint - first.checkPoint) << "the watcher runs";
+  for (int i = 0; reports().back().checkPoint <= 120 && i < 110; ++i) handle(SERVICE_CONTROL_STOP);
   ASSERT_LT(120u, reports().back().checkPoint);
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
   handle(SERVICE_CONTROL_INTERROGATE);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 3000)) << "the forced end must end it at once";
   ASSERT_NO_FATAL_FAILURE(expectStopped(10000));
+  EXPECT_EQ("x", probe.standIn.stdinBytes()) << "one stop byte for the run's one stop";
 }
 
 TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {

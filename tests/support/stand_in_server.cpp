@@ -24,6 +24,10 @@
 //                          native method, as the JVM would
 //   spawn-grandchild=1     start a copy of itself that only sleeps
 //   spawn-grandchild=inheriting  the same, inheriting its standard handles
+//   spawn-grandchild=printing    the same, inheriting its standard handles,
+//                          and writing "grandchild NNNNNNNN\r\n" to its
+//                          standard output every millisecond, as a server
+//                          that prints to the console it inherited
 //
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
@@ -136,10 +140,10 @@ void loadShim(const std::string& fileName) {
   record("native=" + std::to_string(method(nullptr, nullptr)));
 }
 
-void spawnGrandchild(bool inheriting) {
+void spawnGrandchild(bool inheriting, bool printing) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string commandLine = std::string("\"") + self + "\" --grandchild";
+  std::string commandLine = std::string("\"") + self + "\" --grandchild" + (printing ? " printing" : "");
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -181,6 +185,19 @@ void printBytes(unsigned long long total, const std::string& toFile) {
   record("printed=" + std::to_string(done) + " ms=" + std::to_string(elapsed) + " failed=" + std::to_string(failed));
 }
 
+// A line a millisecond, whether or not anybody reads: once the pipe has
+// broken (its reader is gone) it only waits to be ended.
+[[noreturn]] void printForGood() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (unsigned long line = 0;; ++line) {
+    char text[32];
+    int length = snprintf(text, sizeof text, "grandchild %08lu\r\n", line);
+    DWORD written = 0;
+    if (!WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr)) Sleep(INFINITE);
+    Sleep(1);
+  }
+}
+
 void recordStart(int argc, char** argv) {
   record("pid=" + std::to_string(GetCurrentProcessId()));
   record(std::string("cmdline=") + GetCommandLineA());
@@ -199,6 +216,7 @@ void recordStart(int argc, char** argv) {
 int main(int argc, char** argv) {
   InitializeCriticalSection(&recordLock);
   if (argc > 1 && strcmp(argv[1], "--grandchild") == 0) {
+    if (argc > 2 && strcmp(argv[2], "printing") == 0) printForGood();
     for (;;) Sleep(INFINITE);
   }
   recordStart(argc, argv);
@@ -217,7 +235,8 @@ int main(int argc, char** argv) {
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);
   std::string grandchild = behaviour("spawn-grandchild");
-  if (grandchild == "1" || grandchild == "inheriting") spawnGrandchild(grandchild == "inheriting");
+  if (grandchild == "1" || grandchild == "inheriting" || grandchild == "printing")
+    spawnGrandchild(grandchild != "1", grandchild == "printing");
 
   record("started");
   std::string lifetime = behaviour("lifetime-ms");
