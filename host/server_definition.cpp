@@ -1,5 +1,6 @@
 #include "server_definition.h"
 
+#include "admin_exchange.h"
 #include "admin_parameters.h"
 #include "ascii_text.h"
 #include "host_context.h"
@@ -65,6 +66,8 @@ void ServerDefinition::applyParameter(const char* key, const char* value) {
   if (applyAdminParameter(key, value, fields) == ParameterOutcome::ValueTooLong)
     fprintf(stderr, "Value of %s in %s is too long\n", key, configPath);
 }
+
+bool ServerDefinition::stopServer() { return sendAdministrativeShutdown(hostName, adminPort, adminPassword); }
 
 bool ServerDefinition::validate() { return true; }
 

@@ -1,10 +1,30 @@
 // The service run: the connection to the Service Control Manager, its
 // control handler, the run's one stop watcher, and the end of the run on the
-// main thread. What happens on STOP and how a run ends are read here, with
-// the rules they follow in service_status.h (how each event changes the
-// status, the final state, the final codes); the reports themselves go
-// through the one reporter (status_reporter.h), the Java process's start and
-// forced end through java_process.h.
+// main thread. The rules they follow are in service_status.h (how each event
+// changes the status, its final state, the final codes); the reports go
+// through the one reporter (status_reporter.h).
+//
+// What happens on STOP (SHUTDOWN and PRESHUTDOWN alike), in service.cpp:
+//  1. The handler reports STOP_PENDING, the checkpoint raised; every stop
+//     control does, until STOPPED has been reported.
+//  2. The run's first stop only: the stop byte (requestServerStop, which
+//     writes it through ServerManagerDefinition::stopServer) and the run's one
+//     watcher. The handler delivers them once the Java process exists, else
+//     the main thread right after starting it.
+//  3. The watcher raises the checkpoint once a second while the Java process
+//     runs; after 180 cycles it ends the process and its job by force
+//     (endJavaProcessByForce, java_process.h). An interrogation past
+//     checkpoint 120 does the same at once.
+// How a run ends (runService, on the main thread):
+//  1. The Java process ends: on its own, on the stop byte or by force. The
+//     drain then takes what its output pipe holds, within a few milliseconds
+//     and at most one pipe's size (pipe_drain.h), whatever still writes
+//     into it: servers that the Java process started may hold it for good.
+//  2. The way it ended gives the final codes (classifyRunEnd); the STOPPED
+//     line and the end event are written (run_announcements.h).
+//  3. The log is released and STOPPED reported, the last report.
+//  4. The process lingers 30 seconds, draining what those servers still
+//     print, then exits.
 //
 // The run's process-wide state is split by owner: the status and its final
 // state belong to the reporter (its lock); the log's writer has its own

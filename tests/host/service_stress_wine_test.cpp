@@ -181,4 +181,39 @@ TEST_F(ServiceStress, AStopBeforeTheJavaProcessExists) {
   EXPECT_LE(2u, highest);
 }
 
+// Only the process is waited on and ended: the handle of its first thread
+// is closed once it runs, and the host holds no such handle for the rest of
+// the run. Seen from outside: the value the start gave, duplicated out of the
+// host, is no longer a thread of the Java process.
+TEST_F(ServiceStress, TheHostKeepsNoHandleOfTheJavaProcesssThread) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  UINT_PTR value = 0;
+  for (const std::string& line : logLines()) {
+    size_t at = line.find(" thread=");
+    if (line.compare(0, 24, "create-process created=1") == 0 && at != std::string::npos)
+      value = static_cast<UINT_PTR>(strtoull(line.c_str() + at + 8, nullptr, 10));
+  }
+  ASSERT_NE(0u, value) << "the start names no thread";
+  SERVICE_STATUS status = {};
+  DWORD hostId = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &hostId));
+  HANDLE host = OpenProcess(PROCESS_DUP_HANDLE, FALSE, hostId);
+  ASSERT_TRUE(host);
+  typedef DWORD(WINAPI * ProcessIdOfThread)(HANDLE);
+  ProcessIdOfThread processIdOfThread = reinterpret_cast<ProcessIdOfThread>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessIdOfThread")));
+  ASSERT_TRUE(processIdOfThread);
+  ASSERT_EQ(GetCurrentProcessId(), processIdOfThread(GetCurrentThread())) << "the check itself works";
+  std::string javaId = probe.standIn.value("pid");
+  HANDLE copy = nullptr;
+  if (DuplicateHandle(host, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    EXPECT_NE(strtoul(javaId.c_str(), nullptr, 10), processIdOfThread(copy)) << "the host still holds the thread";
+    CloseHandle(copy);
+  }
+  CloseHandle(host);
+  handle(SERVICE_CONTROL_STOP);
+  ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
+}
+
 }  // namespace
