@@ -3,7 +3,7 @@
 // thread costs the host about a MiB). The read end is overlapped, so that the
 // drain waits for the next output and for the end of the Java process at
 // once; the sink drops what it cannot write, so whoever writes into the pipe
-// never waits on where the bytes go.
+// never waits on where the bytes go. Used by the main thread alone.
 #pragma once
 
 #include <windows.h>

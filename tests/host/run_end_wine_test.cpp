@@ -17,6 +17,11 @@ using namespace host_test;
 namespace {
 
 const char* const serviceName = hostServiceName;
+// From the stop, or from the Java process's own end, to STOPPED: tens of
+// milliseconds. While the end waited for the pipe to fall quiet, a busy
+// machine took from a tenth of a second to more than ten, an idle one until
+// the forced end.
+const DWORD stopLimitMs = 3000;
 
 class RunEnd : public ::testing::Test {
  protected:
@@ -37,17 +42,17 @@ class RunEnd : public ::testing::Test {
   // Installs the host, starts the service with the stand-in behaving so and
   // a printing grandchild, and returns once the grandchild's lines reach the
   // log.
-  void startWithPrinter(const std::string& behaviour) {
+  void startWithPrinter(const std::string& behaviour, const std::string& kind = "printing") {
     ASSERT_TRUE(host.writeStandInSettings());
     ProcessResult install = host.run("-install");
     ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
-    ASSERT_TRUE(host.standIn.setBehaviour("spawn-grandchild=printing\n" + behaviour));
+    ASSERT_TRUE(host.standIn.setBehaviour("spawn-grandchild=" + kind + "\n" + behaviour));
     ASSERT_TRUE(startService(serviceName));
     std::string grandchild;
     ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
     printer = strtoul(grandchild.c_str(), nullptr, 10);
     ASSERT_NE(0u, printer) << grandchild;
-    for (DWORD start = GetTickCount(); logText().find("grandchild 00000010") == std::string::npos;) {
+    for (DWORD start = GetTickCount(); logText().find("grandchild ") == std::string::npos;) {
       ASSERT_LT(GetTickCount() - start, 20000u) << "the grandchild's lines do not reach the log:\n" << logText();
       Sleep(50);
     }
@@ -61,8 +66,10 @@ class RunEnd : public ::testing::Test {
     while (queryService(serviceName, &status) && (state = status.dwCurrentState) != SERVICE_STOPPED &&
            GetTickCount() - from < limitMs)
       Sleep(20);
+    DWORD took = GetTickCount() - from;
     ASSERT_EQ(static_cast<DWORD>(SERVICE_STOPPED), state)
-        << "state " << state << ", checkpoint " << status.dwCheckPoint << " after " << GetTickCount() - from << " ms";
+        << "state " << state << ", checkpoint " << status.dwCheckPoint << " after " << took << " ms";
+    RecordProperty("stoppedAfterMs", static_cast<int>(took));
     EXPECT_EQ(win32, status.dwWin32ExitCode);
     EXPECT_EQ(specific, status.dwServiceSpecificExitCode);
     ASSERT_TRUE(processAlive(printer)) << "it still holds the pipe";
@@ -88,6 +95,9 @@ class RunEnd : public ::testing::Test {
       Sleep(100);
     }
     EXPECT_NE(std::string::npos, logText().find("grandchild ", lineEnd));
+    // The released log is never moved aside: a flood would fill the disk.
+    killProcess(printer);
+    printer = 0;
   }
 };
 
@@ -96,8 +106,18 @@ TEST_F(RunEnd, AStopEndsTheRunWhileAServerStartedByTheJavaProcessPrints) {
   SERVICE_STATUS status = {};
   DWORD stopAt = GetTickCount();
   ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
-  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(stopAt, 10000, 0, 0));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(stopAt, stopLimitMs, 0, 0));
   EXPECT_EQ("x", host.standIn.stdinBytes());
+}
+
+// A process that writes without pause keeps the pipe full: what the end
+// takes from it is bounded in bytes too.
+TEST_F(RunEnd, AStopEndsTheRunWhileAServerStartedByTheJavaProcessFloodsThePipe) {
+  ASSERT_NO_FATAL_FAILURE(startWithPrinter("stdin=obey\n", "flooding"));
+  SERVICE_STATUS status = {};
+  DWORD stopAt = GetTickCount();
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(stopAt, stopLimitMs, 0, 0));
 }
 
 // Ended on its own with an error: a failure that Windows logs and that its
@@ -108,7 +128,7 @@ TEST_F(RunEnd, AnExitWithAnErrorOnItsOwnEndsTheRunWhileAServerStartedByTheJavaPr
   ASSERT_TRUE(host.standIn.waitFor("exit=", 20000, &exit));
   DWORD exitAt = GetTickCount();
   EXPECT_EQ("3", exit);
-  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(exitAt, 10000, ERROR_SERVICE_SPECIFIC_ERROR, 3));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(exitAt, stopLimitMs, ERROR_SERVICE_SPECIFIC_ERROR, 3));
 }
 
 }  // namespace
