@@ -24,6 +24,9 @@ HANDLE runInJob(HANDLE process, HANDLE thread) {
   return job;
 }
 
+// Room for a burst of output while the drain writes the previous one.
+const DWORD outputPipeBytes = 64 * 1024;
+
 // The standard-input pipe, of which only the read end is inherited.
 bool createInputPipe(HANDLE* readEnd, HANDLE* writeEnd) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};

@@ -113,20 +113,28 @@ void PipeDrain::drainUntilProcessEnds(HANDLE process) {
   takeLastOutput();
 }
 
-// Bounded in bytes as well as in time: a process that writes without pause
-// would otherwise keep every read completing at once.
+// What the pipe holds at the end is the Java process's last output, with
+// whatever else was written by then: it is taken whole, however long writing
+// it takes. After it, only what comes within the window, and at most one
+// buffer: a process that writes without pause would otherwise keep every
+// read completing at once. A read that gives nothing is past what was held.
 void PipeDrain::takeLastOutput() {
-  const DWORD bound = lastOutputBytes;
+  DWORD held = 0;
+  if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &held, nullptr)) held = 0;
+  // A read already completed took its share of it.
+  if (pending_ && HasOverlappedIoCompleted(&overlapped_)) held += static_cast<DWORD>(overlapped_.InternalHigh);
+  const DWORD limit = held + sizeof buffer_;
   const DWORD start = GetTickCount();
-  bool ready = false;
-  for (DWORD taken = 0; taken < bound && readPending(&ready);) {
-    if (!ready) {
-      DWORD elapsed = GetTickCount() - start;
-      if (elapsed >= lastOutputWindowMs ||
-          WaitForSingleObject(overlapped_.hEvent, lastOutputWindowMs - elapsed) != WAIT_OBJECT_0)
-        return;
-    }
-    taken += handOn();
+  bool pastHeld = held == 0, ready = false;
+  for (DWORD taken = 0; taken < limit && readPending(&ready);) {
+    DWORD elapsed = GetTickCount() - start;
+    if (pastHeld && elapsed >= lastOutputWindowMs) return;
+    if (!ready && WaitForSingleObject(overlapped_.hEvent, pastHeld ? lastOutputWindowMs - elapsed
+                                                                    : lastOutputWindowMs) != WAIT_OBJECT_0)
+      return;
+    DWORD got = handOn();
+    taken += got;
+    if (!got || taken >= held) pastHeld = true;
   }
 }
 

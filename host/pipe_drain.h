@@ -10,12 +10,6 @@
 
 #include <cstddef>
 
-// The room of the Java process's output pipe, for a burst of output while the
-// drain writes the previous one; at the end of a run the drain takes at most
-// this much more.
-const DWORD outputPipeBytes = 64 * 1024;
-const DWORD lastOutputBytes = outputPipeBytes;
-
 class PipeDrain {
  public:
   typedef void (*Sink)(const char* bytes, size_t length);
@@ -35,7 +29,7 @@ class PipeDrain {
 
   // Hands everything the pipe gives to the sink until `process` has ended,
   // then returns after what the pipe holds and what comes within a few
-  // milliseconds, at most lastOutputBytes: a process that `process` started
+  // milliseconds, at most one buffer more: a process that `process` started
   // may hold the pipe and write into it for good, and must not hold up the
   // end of the run. What it writes later is drained by drainFor.
   void drainUntilProcessEnds(HANDLE process);

@@ -168,9 +168,9 @@ bool handleControl(DWORD control, bool preshutdownAccepted) {
       if (statusReporter.report(StatusEvent::StopControl).report) takeStop();
       return true;
     case SERVICE_CONTROL_INTERROGATE:
-      // Sleep outside the status lock, so that watchers go on reporting. Past
-      // the limit the interrogation only ends the Java process: the main
-      // thread's STOPPED follows from that end.
+      // Sleep outside the status lock, so that the watcher goes on
+      // reporting. Past the limit the interrogation only ends the Java
+      // process: the main thread's STOPPED follows from that end.
       if (statusReporter.stopInProgress()) Sleep(interrogationDelayMs);
       report(StatusEvent::Interrogation);
       return true;
