@@ -1,15 +1,12 @@
-// The base server definition's stop: over TCP to the server's administrative
-// listener, "PWD=<password>\r\n" and then "shutdown\r\n", each answer awaited
-// once and not examined.
-//
 // Windows Sockets (wsock32, version 2.0 requested) is loaded here, when the
 // exchange is made, rather than imported: the host's own flow never makes
 // it, and a service that sits beside its server for months need not carry
 // the sockets library and what it loads in its working set.
 #include <winsock2.h>
 
+#include "admin_exchange.h"
+
 #include "admin_parameters.h"
-#include "server_definition.h"
 
 #include <cstdio>
 
@@ -95,7 +92,7 @@ bool exchange(const Sockets& s, const char* hostName, int adminPort, const char*
 
 }  // namespace
 
-bool ServerDefinition::stopServer() {
+bool sendAdministrativeShutdown(const char* hostName, int adminPort, const char* adminPassword) {
   Sockets sockets;
   if (!loadSockets(sockets)) return false;
   WSADATA data;

@@ -2,19 +2,25 @@
 
 #include "event_report_calls.h"
 #include "host_context.h"
-#include "service.h"
 
-void openEventSource() { serviceRuntime.eventSource = registerEventSource(hostContext.serviceName()); }
+namespace {
+
+// The main thread's only: it opens the source, reports and closes it.
+HANDLE eventSource = nullptr;
+
+}  // namespace
+
+void openEventSource() { eventSource = registerEventSource(hostContext.serviceName()); }
 
 void closeEventSource() {
-  if (!serviceRuntime.eventSource) return;
-  deregisterEventSource(serviceRuntime.eventSource);
-  serviceRuntime.eventSource = nullptr;
+  if (!eventSource) return;
+  deregisterEventSource(eventSource);
+  eventSource = nullptr;
 }
 
 void reportServiceEvent(WORD type, DWORD eventId, const char* first, const char* second) {
-  if (!serviceRuntime.eventSource) return;
+  if (!eventSource) return;
   const char* inserts[] = {first, second};
   WORD count = second ? 2 : first ? 1 : 0;
-  reportEvent(serviceRuntime.eventSource, type, eventId, count, inserts);
+  reportEvent(eventSource, type, eventId, count, inserts);
 }

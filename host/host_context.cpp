@@ -1,6 +1,8 @@
 #include "host_context.h"
 
 #include "environment_block.h"
+#include "java_process.h"
+#include "service_log.h"
 #include "windows_process.h"
 
 #include <cstdarg>
@@ -86,4 +88,21 @@ const char* HostContext::serviceName() const { return definition ? definition->s
 
 const char* HostContext::displayName() const {
   return definition ? definition->displayName() : "Ulvane (Unknown)";
+}
+
+bool HostContext::startServer() {
+  startFailureCode = 0;
+  if (!definition) return false;
+  if (!definition->validate() || !definition->prepareCommandLine()) return false;
+  // In the service run with its log the Java process's output goes there.
+  JavaProcessStart start = {javaExecutable, environmentBlock, homeDirectory, serviceLogInUse()};
+  return startJavaProcess(start, *definition, &startFailureCode);
+}
+
+// From any thread: before the Java process has started there is nothing to stop.
+bool HostContext::requestServerStop() {
+  if (!definition) return false;
+  if (!definition->validate()) return false;
+  if (!definition->processStarted.load(std::memory_order_acquire)) return true;
+  return definition->stopServer();
 }

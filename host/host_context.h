@@ -1,6 +1,8 @@
 // The host's one global record: its settings, the environment block of the
 // Java process and the server definition. Constructed during static
-// initialisation and never destroyed.
+// initialisation and never destroyed. Written by the main thread before any
+// other thread exists (the settings), then only read, except for what the
+// server definition says of its own fields.
 #pragma once
 
 #include "server_definition.h"
@@ -20,8 +22,10 @@ class HostContext {
 
   // Validates the definition, prepares its command line, creates the standard
   // input pipe and starts the Java process in a job of its own; false after
-  // writing its message.
+  // writing its message. The main thread's (java_process.h does the start).
   bool startServer();
+  // Asks the started Java process to stop (the definition's stopServer); from
+  // any thread. Nothing is asked before the process has started.
   bool requestServerStop();
   const char* serviceName() const;
   const char* displayName() const;

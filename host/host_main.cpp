@@ -30,7 +30,7 @@ void reportSettingsFailure() {
 int runHost(int argc, char** argv) {
   HostRun run = chooseHostRun(argc, argv);
   // Before the settings, whose messages must reach the log too.
-  if (run == HostRun::Service) serviceRuntime.serviceLogInUse = openServiceLogWhenStandardErrorIsMissing();
+  if (run == HostRun::Service) openServiceLogWhenStandardErrorIsMissing();
   if (!hostContext.loadSettings()) {
     if (run == HostRun::Service) reportSettingsFailure();
     return 0;

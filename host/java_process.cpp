@@ -1,10 +1,7 @@
-// The Java process: its standard-input pipe, its output pipe and the drain of
-// that into the service log, its start inside a job of its own, the stop
-// request and the forced end.
-#include "host_context.h"
-#include "server_definition.h"
+#include "java_process.h"
+
 #include "process_creation_calls.h"
-#include "service.h"
+#include "server_definition.h"
 #include "service_log.h"
 #include "system_error_text.h"
 
@@ -53,28 +50,23 @@ void closeBoth(HANDLE first, HANDLE second) {
 
 }  // namespace
 
-bool HostContext::startServer() {
-  startFailureCode = 0;
-  if (!definition) return false;
-  if (!definition->validate() || !definition->prepareCommandLine()) return false;
-
+bool startJavaProcess(const JavaProcessStart& start, ServerDefinition& definition, DWORD* failureCode) {
   // The Java process reads the read end as its standard input; the host keeps
   // the write end for the stop byte and its copy of the read end to look for
   // unread stop bytes. Only the read end is inherited: a Java process holding
   // a write end itself would never see the end of its input when the host
   // dies, and would run on with nobody left to stop it.
-  // In the service run with its log, the Java process's standard output and
-  // error are the write end of a second pipe, the only end of it that it
-  // inherits; the host drains the read end into the log (pipe_drain.h).
+  // With its output drained, the Java process's standard output and error are
+  // the write end of a second pipe, the only end of it that it inherits; the
+  // host drains the read end into the log (pipe_drain.h).
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   HANDLE outputWrite = nullptr;
-  bool drained = serviceRuntime.serviceLogInUse;
   char text[512];
   if (!createInputPipe(&readEnd, &writeEnd) ||
-      (drained && !definition->outputDrain.create(outputPipeBytes, writeServerOutput, &outputWrite))) {
-    startFailureCode = GetLastError();
+      (start.drainOutput && !definition.outputDrain.create(outputPipeBytes, writeServerOutput, &outputWrite))) {
+    *failureCode = GetLastError();
     closeBoth(readEnd, writeEnd);
-    fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(startFailureCode, text, sizeof text));
+    fprintf(stderr, "Failed to CreatePipe: %s\n", systemErrorText(*failureCode, text, sizeof text));
     return false;
   }
 
@@ -82,41 +74,37 @@ bool HostContext::startServer() {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = readEnd;
-  startup.hStdOutput = drained ? outputWrite : GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = drained ? outputWrite : GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = start.drainOutput ? outputWrite : GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = start.drainOutput ? outputWrite : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
-  if (!createJavaProcess(javaExecutable, definition->commandLine, CREATE_SUSPENDED, environmentBlock, homeDirectory,
-                         &startup, &process)) {
-    startFailureCode = GetLastError();
-    fprintf(stderr, "Failed to start %s %s\n%s\n", javaExecutable, definition->commandLine,
-            systemErrorText(startFailureCode, text, sizeof text));
+  if (!createJavaProcess(start.executable, definition.commandLine, CREATE_SUSPENDED, start.environmentBlock,
+                         start.currentDirectory, &startup, &process)) {
+    *failureCode = GetLastError();
+    fprintf(stderr, "Failed to start %s %s\n%s\n", start.executable, definition.commandLine,
+            systemErrorText(*failureCode, text, sizeof text));
     closeBoth(readEnd, writeEnd);
     if (outputWrite) CloseHandle(outputWrite);
-    definition->outputDrain.close();
+    definition.outputDrain.close();
     return false;
   }
   // The host keeps no write end of the output pipe, so that the pipe ends
   // with the last process that holds one. The main thread drains it while it
   // waits for the Java process (service.cpp).
   if (outputWrite) CloseHandle(outputWrite);
-  // The job is recorded before the process handle, which is what the other
-  // threads look at first.
-  definition->jobHandle = runInJob(process.hProcess, process.hThread);
-  definition->processId = process.dwProcessId;
-  definition->processHandle = process.hProcess;
-  definition->stdinWriteHandle = writeEnd;
-  definition->stdinReadHandle = readEnd;
+  definition.jobHandle = runInJob(process.hProcess, process.hThread);
+  // Only the process is waited on and ended; its first thread is not needed
+  // once it runs.
+  CloseHandle(process.hThread);
+  definition.processId = process.dwProcessId;
+  definition.processHandle = process.hProcess;
+  definition.stdinWriteHandle = writeEnd;
+  definition.stdinReadHandle = readEnd;
+  definition.processStarted.store(true, std::memory_order_release);
   return true;
 }
 
-bool HostContext::requestServerStop() {
-  if (!definition) return false;
-  if (!definition->validate()) return false;
-  return definition->stopServer();
-}
-
-void ServerDefinition::endProcessByForce() {
-  if (!processHandle) return;
-  if (jobHandle && TerminateJobObject(jobHandle, 0)) return;
-  TerminateProcess(processHandle, 0);
+void endJavaProcessByForce(ServerDefinition& definition) {
+  if (!definition.processStarted.load(std::memory_order_acquire)) return;
+  if (definition.jobHandle && TerminateJobObject(definition.jobHandle, 0)) return;
+  TerminateProcess(definition.processHandle, 0);
 }

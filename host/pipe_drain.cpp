@@ -5,12 +5,12 @@
 
 namespace {
 
-// How long the end of a run waits for output that does not come at once.
-// What the Java process wrote is in the pipe before its end is signalled, so
-// it is there at once; only when something else still holds the pipe (a
-// process it started; under Wine the pipe may also stay open a little past
-// the end) does the host wait, and this long at most.
-const DWORD lastOutputQuietMs = 5;
+// How long, in all, the end of a run waits for output that does not come at
+// once. What the Java process wrote is in the pipe before its end is
+// signalled, so it is there at once; only when something else still holds
+// the pipe (a process it started; under Wine the pipe may also stay open a
+// little past the end) does the host wait, and this long at most.
+const DWORD lastOutputWindowMs = 5;
 
 }  // namespace
 
@@ -80,17 +80,18 @@ bool PipeDrain::readPending(bool* ready) {
 }
 
 // The read has completed (its event is signalled).
-void PipeDrain::handOn() {
+DWORD PipeDrain::handOn() {
   DWORD got = 0;
   BOOL read = GetOverlappedResult(readEnd_, &overlapped_, &got, FALSE);
   DWORD error = read ? NO_ERROR : GetLastError();
-  if (error == ERROR_IO_INCOMPLETE) return;
+  if (error == ERROR_IO_INCOMPLETE) return 0;
   pending_ = false;
   if (got) sink_(buffer_, got);
   if (!read && error != ERROR_MORE_DATA) close();
+  return got;
 }
 
-void PipeDrain::drainUntilEnded(HANDLE process) {
+void PipeDrain::drainUntilProcessEnds(HANDLE process) {
   // While output streams in, reads complete at once and are handed on without
   // a wait; every so many the end of the process is looked at all the same,
   // so that a process that outlives it and prints without pause cannot keep
@@ -109,7 +110,32 @@ void PipeDrain::drainUntilEnded(HANDLE process) {
     handOn();
   }
   if (!readEnd_) WaitForSingleObject(process, INFINITE);
-  while (readPending() && WaitForSingleObject(overlapped_.hEvent, lastOutputQuietMs) == WAIT_OBJECT_0) handOn();
+  takeLastOutput();
+}
+
+// What the pipe holds at the end is the Java process's last output, with
+// whatever else was written by then: it is taken whole, however long writing
+// it takes. After it, only what comes within the window, and at most one
+// buffer: a process that writes without pause would otherwise keep every
+// read completing at once. A read that gives nothing is past what was held.
+void PipeDrain::takeLastOutput() {
+  DWORD held = 0;
+  if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &held, nullptr)) held = 0;
+  // A read already completed took its share of it.
+  if (pending_ && HasOverlappedIoCompleted(&overlapped_)) held += static_cast<DWORD>(overlapped_.InternalHigh);
+  const DWORD limit = held + sizeof buffer_;
+  const DWORD start = GetTickCount();
+  bool pastHeld = held == 0, ready = false;
+  for (DWORD taken = 0; taken < limit && readPending(&ready);) {
+    DWORD elapsed = GetTickCount() - start;
+    if (pastHeld && elapsed >= lastOutputWindowMs) return;
+    if (!ready && WaitForSingleObject(overlapped_.hEvent, pastHeld ? lastOutputWindowMs - elapsed
+                                                                    : lastOutputWindowMs) != WAIT_OBJECT_0)
+      return;
+    DWORD got = handOn();
+    taken += got;
+    if (!got || taken >= held) pastHeld = true;
+  }
 }
 
 void PipeDrain::drainFor(DWORD ms) {

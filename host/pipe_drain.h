@@ -3,7 +3,7 @@
 // thread costs the host about a MiB). The read end is overlapped, so that the
 // drain waits for the next output and for the end of the Java process at
 // once; the sink drops what it cannot write, so whoever writes into the pipe
-// never waits on where the bytes go.
+// never waits on where the bytes go. Used by the main thread alone.
 #pragma once
 
 #include <windows.h>
@@ -28,10 +28,11 @@ class PipeDrain {
   void close();
 
   // Hands everything the pipe gives to the sink until `process` has ended,
-  // then what still comes at once: the pipe ends with the Java process unless
-  // a process it started holds it, and such a process holds nobody up for
-  // more than a moment.
-  void drainUntilEnded(HANDLE process);
+  // then returns after what the pipe holds and what comes within a few
+  // milliseconds, at most one buffer more: a process that `process` started
+  // may hold the pipe and write into it for good, and must not hold up the
+  // end of the run. What it writes later is drained by drainFor.
+  void drainUntilProcessEnds(HANDLE process);
   // Goes on draining for `ms` (the linger after STOPPED), so that a process
   // that outlived the Java process does not wait on a full pipe meanwhile.
   void drainFor(DWORD ms);
@@ -40,7 +41,10 @@ class PipeDrain {
   // Makes sure a read is under way; false when the pipe has ended. Sets
   // `ready` when the read completed at once.
   bool readPending(bool* ready = nullptr);
-  void handOn();
+  // Gives the bytes handed on.
+  DWORD handOn();
+  // After the end: the bounded rest (see drainUntilProcessEnds).
+  void takeLastOutput();
 
   HANDLE readEnd_;
   Sink sink_;

@@ -13,6 +13,13 @@ namespace {
 
 void decimal(uint32_t value, char (&text)[16]) { snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value)); }
 
+// The second insert of a forced end: what ended the wait.
+const char forcedByTimeOut[] = "the stop time-out of 180 seconds had passed";
+const char forcedByInterrogation[] = "an interrogation found the stop still pending past checkpoint 120";
+static_assert(service_status::watcherCycles * service_status::watcherCycleMs == 180000 &&
+                  service_status::interrogationForcedEndAbove == 120,
+              "the texts above name the bounds");
+
 const char lastOutputHeading[] = "\r\nIts last output:\r\n";
 
 // The second insert of an end on its own: the heading and the last lines of
@@ -20,7 +27,7 @@ const char lastOutputHeading[] = "\r\nIts last output:\r\n";
 // has no log to drain it into).
 void lastOutputInsert(char (&text)[sizeof lastOutputHeading + outputTailBytes]) {
   text[0] = '\0';
-  if (!serviceRuntime.serviceLogInUse) return;
+  if (!serviceLogInUse()) return;
   char* tail = text + sizeof lastOutputHeading - 1;
   if (serverOutputTail(tail, sizeof text - (sizeof lastOutputHeading - 1)) == 0) return;
   memcpy(text, lastOutputHeading, sizeof lastOutputHeading - 1);
@@ -35,16 +42,18 @@ void announceServerStarted(uint32_t processId) {
 }
 
 void announceRunEnd(const RunEnd& end, const RunOutcome& outcome) {
-  if (serviceRuntime.serviceLogInUse) noteStoppedReport(end.win32ExitCode, end.serviceSpecificExitCode);
+  if (serviceLogInUse()) writeStoppedLine(end.win32ExitCode, end.serviceSpecificExitCode);
   char code[16];
   char lastOutput[sizeof lastOutputHeading + outputTailBytes];
   switch (end.ending) {
-    case RunEnding::StopRequested:
+    case RunEnding::StoppedOnRequest:
       reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_STOPPED_ON_REQUEST);
       break;
     case RunEnding::EndedByForce:
-      decimal(service_status::watcherCycles * service_status::watcherCycleMs / 1000, code);
-      reportServiceEvent(EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, code);
+      // How long the host waited, and what ended the wait.
+      decimal(outcome.forcedAfterMs / 1000, code);
+      reportServiceEvent(EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, code,
+                         outcome.forcedEnd == ForcedEnd::Interrogation ? forcedByInterrogation : forcedByTimeOut);
       break;
     case RunEnding::EndedCleanly:
       decimal(outcome.javaExitCode, code);

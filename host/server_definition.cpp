@@ -1,5 +1,6 @@
 #include "server_definition.h"
 
+#include "admin_exchange.h"
 #include "admin_parameters.h"
 #include "ascii_text.h"
 #include "host_context.h"
@@ -15,7 +16,7 @@
 ServerDefinition::ServerDefinition(HostContext& ownerContext)
     : owner(ownerContext), adminPort(-1), adminPassword(), commandLine(), serverHomeDirectory(), configPath(),
       hostName("localhost"), processHandle(nullptr), processId(0), stdinWriteHandle(nullptr),
-      stdinReadHandle(nullptr), jobHandle(nullptr) {}
+      stdinReadHandle(nullptr), jobHandle(nullptr), processStarted(false) {}
 
 void ServerDefinition::settingsLoaded() {}
 
@@ -65,6 +66,8 @@ void ServerDefinition::applyParameter(const char* key, const char* value) {
   if (applyAdminParameter(key, value, fields) == ParameterOutcome::ValueTooLong)
     fprintf(stderr, "Value of %s in %s is too long\n", key, configPath);
 }
+
+bool ServerDefinition::stopServer() { return sendAdministrativeShutdown(hostName, adminPort, adminPassword); }
 
 bool ServerDefinition::validate() { return true; }
 

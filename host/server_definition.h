@@ -4,11 +4,18 @@
 // (its parameter file names the listener); the host itself only ever runs a
 // ServerManagerDefinition. Definitions live as long as the process and are
 // never destroyed, so the classes declare no destructor.
+//
+// The Java process's handles below are written by the main thread only, by
+// startJavaProcess (java_process.h), and never change afterwards; it then
+// sets processStarted. Any other thread (the control handler, the stop
+// watcher) reads them only after it has seen processStarted true.
 #pragma once
 
 #include "pipe_drain.h"
 
 #include <windows.h>
+
+#include <atomic>
 
 class HostContext;
 
@@ -30,10 +37,6 @@ class ServerDefinition {
   virtual bool readParameterFile(const char* path);
   virtual void applyParameter(const char* key, const char* value);
   virtual bool validate();
-
-  // Ends the Java process by force with exit code 0: its whole job when it is
-  // in one, otherwise the Java process alone. Nothing without a Java process.
-  void endProcessByForce();
 
   HostContext& owner;
   int adminPort;
@@ -61,8 +64,10 @@ class ServerDefinition {
   // error are the write end of one pipe, the only end it inherits, and this
   // drain reads the other into the log, so that the Java process never waits
   // on the log. Not started otherwise (the Java process then inherits the
-  // host's own standard handles).
+  // host's own standard handles). The main thread's only.
   PipeDrain outputDrain;
+  // Set, once and for good, when the handles above have been written.
+  std::atomic<bool> processStarted;
 };
 
 // The definition of the Java server manager, the only server the host runs:

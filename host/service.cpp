@@ -2,6 +2,7 @@
 
 #include "event_log.h"
 #include "host_context.h"
+#include "java_process.h"
 #include "product_service.h"
 #include "run_announcements.h"
 #include "server_definition.h"
@@ -12,25 +13,29 @@
 ServiceRuntimeState serviceRuntime;
 
 ServiceRuntimeState::ServiceRuntimeState()
-    : childRunning(false), stopHandOver(0), interactive(false), endedByForce(false), eventSource(nullptr),
-      serviceLogInUse(false), connectionSettled(nullptr) {}
+    : interactive(false), connectionSettled(nullptr), javaProcessRunning(false), stopTaken(false), stopTakenAt(0),
+      stopHandOver(0), forcedEnd(ForcedEnd::None), forcedAfterMs(0) {}
 
 namespace {
 
 const DWORD interrogationDelayMs = 1000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
-HANDLE javaProcess() { return hostContext.definition ? hostContext.definition->processHandle : nullptr; }
 
-// Marked first, so that the main thread, whose wait the end releases, sees it.
-void endJavaProcessByForce() {
-  if (!hostContext.definition) return;
-  serviceRuntime.endedByForce = true;
-  hostContext.definition->endProcessByForce();
+// The first forced end is the one told: it is marked, with how long after the
+// stop it came, before the process is ended, so that the main thread, whose
+// wait the end releases, sees it.
+void endByForce(ForcedEnd cause) {
+  ServerDefinition* definition = hostContext.definition;
+  if (!definition || !definition->processStarted.load()) return;
+  ForcedEnd none = ForcedEnd::None;
+  if (!serviceRuntime.forcedEnd.compare_exchange_strong(none, cause)) return;
+  serviceRuntime.forcedAfterMs = GetTickCount() - serviceRuntime.stopTakenAt.load();
+  endJavaProcessByForce(*definition);
 }
 
 void report(StatusEvent event) {
-  if (statusReporter.report(event).endJavaProcessByForce) endJavaProcessByForce();
+  if (statusReporter.report(event).endJavaProcessByForce) endByForce(ForcedEnd::Interrogation);
 }
 
 // The Java process's own exit code; 0 when it cannot be read.
@@ -52,56 +57,74 @@ void settleConnection() {
 }
 
 // A stop that comes before the Java process exists finds no pipe, and its
-// watcher ends at once, so it would be lost and the service left stop-pending
-// for good. The control handler and the main thread each mark the hand-over
-// with one read-modify-write of the same word; whichever marks second sees
-// the other's mark and delivers the stop: the handler once the process has
-// been started, else the main thread right after starting it. The handler
-// reads the pipe's handle only after it has seen the main thread's mark, so
-// the handle is written by then.
+// watcher would end at once, so it would be lost and the service left
+// stop-pending for good. The control handler and the main thread each mark
+// the hand-over with one read-modify-write of the same word; whichever marks
+// second sees the other's mark and delivers the stop: the handler once the
+// process has been started, else the main thread right after starting it.
 unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fetch_or(mark); }
+
+// The stop byte, and the run's one watcher, which ends the Java process by
+// force when the stop takes too long.
+void deliverStop() {
+  hostContext.requestServerStop();
+  startThread(stopWatcher);
+}
+
+// One stop per run: Windows refuses most second controls during
+// STOP_PENDING, but a second watcher would raise the checkpoint twice as fast
+// and bring the forced end early. A later stop only reports STOP_PENDING.
+void takeStop() {
+  if (serviceRuntime.stopTaken.exchange(true)) return;
+  serviceRuntime.stopTakenAt = GetTickCount();
+  if (markStopHandOver(stopWasRequested) & serverStartReturned) deliverStop();
+}
 
 }  // namespace
 
+// How a run ends: the Java process's end, seen by the main thread whatever
+// still holds its output pipe; the STOPPED line and the end event; the
+// STOPPED report; the linger, which drains what the server's own children
+// still print.
 void runService() {
   statusReporter.setControlsAccepted(acceptedControls(windowsMajorVersion()));
   serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   bool dispatching = startThread(dispatcherThread);
   bool started = hostContext.startServer();
-  serviceRuntime.childRunning = true;
-  if ((markStopHandOver(serverStartReturned) & stopWasRequested) && started) {
-    // Delivered as by the handler; its report is made already.
-    hostContext.requestServerStop();
-    startThread(stopWatcher);
-  }
+  if (started) serviceRuntime.javaProcessRunning = true;
+  // Delivered as by the handler; its report is made already.
+  if ((markStopHandOver(serverStartReturned) & stopWasRequested) && started) deliverStop();
   // Opened only now, so that neither the connection nor the start waits for it.
   openEventSource();
-  if (started) announceServerStarted(hostContext.definition->processId);
-  HANDLE process = javaProcess();
-  PipeDrain* output = process && hostContext.definition->outputDrain.created() ? &hostContext.definition->outputDrain
-                                                                               : nullptr;
+  ServerDefinition* definition = hostContext.definition;
+  if (started) announceServerStarted(definition->processId);
+  HANDLE process = started ? definition->processHandle : nullptr;
+  PipeDrain* output = started && definition->outputDrain.created() ? &definition->outputDrain : nullptr;
   // With its log the run drains the Java process's output while it waits, so
   // that its last words are in the log and in the end event.
   if (output)
-    output->drainUntilEnded(process);
+    output->drainUntilProcessEnds(process);
   else if (process)
     WaitForSingleObject(process, INFINITE);
-  serviceRuntime.childRunning = false;
+  serviceRuntime.javaProcessRunning = false;
   if (dispatching && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
   // A Java process that could not be started, or that ended on its own with
   // an error, is a failed service, not a clean stop: the SCM logs it and,
   // from Vista on, the recovery actions that -install sets apply (before
   // Vista they follow only a process that dies).
-  RunOutcome outcome = {started, hostContext.startFailureCode,
+  RunOutcome outcome = {started,
+                        hostContext.startFailureCode,
                         (serviceRuntime.stopHandOver.load() & stopWasRequested) != 0,
-                        serviceRuntime.endedByForce.load(), javaExitCode(process)};
+                        serviceRuntime.forcedEnd.load(),
+                        serviceRuntime.forcedAfterMs.load(),
+                        javaExitCode(process)};
   RunEnd end = classifyRunEnd(outcome);
   // Told before the report: whoever waits for STOPPED (the uninstaller) may
   // end this process as soon as it sees it.
   announceRunEnd(end, outcome);
   closeEventSource();
-  if (serviceRuntime.serviceLogInUse) releaseServiceLog();
+  if (serviceLogInUse()) releaseServiceLog();
   statusReporter.report(StatusEvent::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
   if (output)
     output->drainFor(lingerAfterStopMs);
@@ -142,14 +165,12 @@ bool handleControl(DWORD control, bool preshutdownAccepted) {
       // Reported before the stop byte, so that a Java process ending at once
       // cannot have its STOPPED report overtaken by this STOP_PENDING. After
       // the final STOPPED there is nothing left to stop.
-      if (!statusReporter.report(StatusEvent::StopRequested).report) return true;
-      if (markStopHandOver(stopWasRequested) & serverStartReturned) hostContext.requestServerStop();
-      startThread(stopWatcher);
+      if (statusReporter.report(StatusEvent::StopControl).report) takeStop();
       return true;
     case SERVICE_CONTROL_INTERROGATE:
-      // Sleep outside the status lock, so that watchers go on reporting. Past
-      // the limit the interrogation only ends the Java process: the main
-      // thread's STOPPED follows from that end.
+      // Sleep outside the status lock, so that the watcher goes on
+      // reporting. Past the limit the interrogation only ends the Java
+      // process: the main thread's STOPPED follows from that end.
       if (statusReporter.stopInProgress()) Sleep(interrogationDelayMs);
       report(StatusEvent::Interrogation);
       return true;
@@ -168,11 +189,11 @@ DWORD WINAPI serviceControlHandlerEx(DWORD control, DWORD, LPVOID, LPVOID) {
 
 DWORD WINAPI stopWatcher(LPVOID) {
   for (uint32_t cycle = 0; cycle < service_status::watcherCycles; ++cycle) {
-    if (!serviceRuntime.childRunning) return 0;
+    if (!serviceRuntime.javaProcessRunning) return 0;
     Sleep(service_status::watcherCycleMs);
     // The final STOPPED, once made, refuses the cycle's report.
-    if (serviceRuntime.childRunning) report(StatusEvent::WatcherCycle);
+    if (serviceRuntime.javaProcessRunning) report(StatusEvent::WatcherCycle);
   }
-  if (serviceRuntime.childRunning) endJavaProcessByForce();
+  if (serviceRuntime.javaProcessRunning) endByForce(ForcedEnd::StopTimeOut);
   return 0;
 }

@@ -1,15 +1,41 @@
 // The service run: the connection to the Service Control Manager, its
-// control handler, the stop watchers, and the end of the run on the main
-// thread. What happens on STOP is read here and in service_status.cpp (how
-// each event changes the status, and its final state); the reports
-// themselves go through the one reporter (status_reporter.h).
+// control handler, the run's one stop watcher, and the end of the run on the
+// main thread. The rules they follow are in service_status.h (how each event
+// changes the status, its final state, the final codes); the reports go
+// through the one reporter (status_reporter.h).
+//
+// What happens on STOP (SHUTDOWN and PRESHUTDOWN alike), in service.cpp:
+//  1. The handler reports STOP_PENDING, the checkpoint raised; every stop
+//     control does, until STOPPED has been reported.
+//  2. The run's first stop only: the stop byte (requestServerStop, which
+//     writes it through ServerManagerDefinition::stopServer) and the run's one
+//     watcher. The handler delivers them once the Java process exists, else
+//     the main thread right after starting it.
+//  3. The watcher raises the checkpoint once a second while the Java process
+//     runs; after 180 cycles it ends the process and its job by force
+//     (endJavaProcessByForce, java_process.h). An interrogation past
+//     checkpoint 120 does the same at once.
+// How a run ends (runService, on the main thread):
+//  1. The Java process ends: on its own, on the stop byte or by force. The
+//     drain then takes what its output pipe holds, within a few milliseconds
+//     and at most one pipe's size (pipe_drain.h), whatever still writes
+//     into it: servers that the Java process started may hold it for good.
+//  2. The way it ended gives the final codes (classifyRunEnd); the STOPPED
+//     line and the end event are written (run_announcements.h).
+//  3. The log is released and STOPPED reported, the last report.
+//  4. The process lingers 30 seconds, draining what those servers still
+//     print, then exits.
 //
 // The run's process-wide state is split by owner: the status and its final
-// state belong to the reporter; the log's writer has its own record
-// (service_log.h); what is left, the stop hand-over and what the main thread
-// knows of the Java process, is ServiceRuntimeState below.
+// state belong to the reporter (its lock); the log's writer has its own
+// record (service_log.h, its lock); the Java process's handles are the
+// server definition's (server_definition.h, published once); the event
+// source is the main thread's (event_log.h). What is left, the stop and
+// what the main thread knows of the Java process, is ServiceRuntimeState
+// below: each field says which thread writes it.
 #pragma once
 
+#include "service_status.h"
 #include "status_reporter.h"
 
 #include <windows.h>
@@ -21,27 +47,33 @@ struct ServiceRuntimeState {
   // All zero or false before the entry point runs.
   ServiceRuntimeState();
 
-  // Written by the main thread only: true from the start of the Java process
-  // until its end has been seen.
-  std::atomic<bool> childRunning;
-  // How a stop that comes before the Java process exists reaches it: the
-  // control handler marks stopWasRequested, the main thread marks
-  // serverStartReturned once startServer has returned (service run).
-  std::atomic<unsigned> stopHandOver;
-  // Set by "-interactive" before any other thread exists.
+  // Set by "-interactive" on the main thread before any other thread exists.
   bool interactive;
-  // Set by a forced end of the Java process (a watcher's or an
-  // interrogation's), before the process is ended.
-  std::atomic<bool> endedByForce;
-  // The service run's event source (event_log.h); the main thread's only.
-  HANDLE eventSource;
-  // Set before the settings are read when the service run writes into its
-  // log beside the executable (it has no standard error of its own).
-  bool serviceLogInUse;
-  // Signalled once the dispatcher has either reported RUNNING or failed to
-  // connect: the final STOPPED report must not come before the RUNNING one,
-  // or the Service Control Manager would be left seeing a service that runs.
+  // Created by the main thread before the dispatcher thread starts, then
+  // only signalled: once the dispatcher has either reported RUNNING or failed
+  // to connect. The final STOPPED report must not come before the RUNNING
+  // one, or the Service Control Manager would be left seeing a service that
+  // runs.
   HANDLE connectionSettled;
+  // Written by the main thread only: true from the successful start of the
+  // Java process until the main thread has seen it end. Read by the watcher.
+  std::atomic<bool> javaProcessRunning;
+  // Set by the control handler as it takes the run's first stop, shutdown or
+  // preshutdown; every later one only reports.
+  std::atomic<bool> stopTaken;
+  // When that first stop came (GetTickCount), written by the handler before
+  // it marks the hand-over below.
+  std::atomic<uint32_t> stopTakenAt;
+  // How the first stop, which may come before the Java process exists,
+  // reaches it: the control handler marks stopWasRequested, the main thread
+  // marks serverStartReturned once startServer has returned. Whichever marks
+  // second delivers the stop: the stop byte and the run's one watcher.
+  std::atomic<unsigned> stopHandOver;
+  // What ended the Java process by force: set once, by the watcher or by an
+  // interrogation (whichever comes first), before the process is ended, and
+  // how long after the stop that was. Read by the main thread after the end.
+  std::atomic<ForcedEnd> forcedEnd;
+  std::atomic<uint32_t> forcedAfterMs;
 };
 
 extern ServiceRuntimeState serviceRuntime;
@@ -59,4 +91,5 @@ void WINAPI serviceControlHandler(DWORD control);
 // From Vista on: the same, and PRESHUTDOWN handled exactly as SHUTDOWN. Gives
 // NO_ERROR for the controls it handles, ERROR_CALL_NOT_IMPLEMENTED otherwise.
 DWORD WINAPI serviceControlHandlerEx(DWORD control, DWORD eventType, LPVOID eventData, LPVOID context);
+// The run's one stop watcher, started with the stop's delivery.
 DWORD WINAPI stopWatcher(LPVOID parameter);

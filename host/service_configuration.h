@@ -20,7 +20,7 @@ const char* const description =
 const uint32_t restartDelayMs = 60000;
 // The failure count goes back to 0 after a day without failures.
 const uint32_t failureCountResetSeconds = 24 * 60 * 60;
-// A little above the watchers' forced end, so that Windows waits for the host
+// A little above the watcher's forced end, so that Windows waits for the host
 // rather than cutting its stop short.
 const uint32_t preshutdownTimeoutMs = service_status::watcherCycles * service_status::watcherCycleMs + 10000;
 // EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE.

@@ -13,6 +13,13 @@
 
 ServiceLogWriter serviceLogWriter;
 
+namespace {
+
+// Written once, before any other thread exists.
+bool logInUse = false;
+
+}  // namespace
+
 ServiceLogWriter::ServiceLogWriter()
     : path(), file(nullptr), released(false), size(0), rotationRetryFrom(0), lostBytes(0), serverLineOpen(false),
       serverOutputTail() {
@@ -223,12 +230,20 @@ bool openServiceLogWhenStandardErrorIsMissing() {
   if (!openLocked()) return false;
   // At the start as during the run; the start line comes first in a new log.
   if (logNeedsRotation(w.size)) rotateLocked(false);
-  if (!bindRuntimeStreams(openForAppending(w.path))) return false;
+  if (!bindRuntimeStreams(openForAppending(w.path))) {
+    // Not left open for nothing: it does not share deletion, so the next run
+    // could not move the log aside while this one lives.
+    closeLocked();
+    return false;
+  }
   char line[160];
   if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line) && endWithCrLf(line, sizeof line))
     writeLocked(line, strlen(line));
+  logInUse = true;
   return true;
 }
+
+bool serviceLogInUse() { return logInUse; }
 
 void writeServerOutput(const char* bytes, size_t length) {
   Hold hold;
@@ -245,7 +260,7 @@ size_t serverOutputTail(char* buffer, size_t size) {
   return outputTailText(serviceLogWriter.serverOutputTail, buffer, size);
 }
 
-void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
+void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
   char line[200];
   if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))
     writeHostLine(line, sizeof line);

@@ -57,8 +57,11 @@ extern ServiceLogWriter serviceLogWriter;
 // aside, opens the log for appending (others may read and append), makes it
 // the standard output and error of the host and of its C runtime, and writes
 // the start line. True when the log is in use. Call it before anything is
-// written.
+// written, on the main thread before any other thread exists.
 bool openServiceLogWhenStandardErrorIsMissing();
+// Whether the run writes into the log: set by the call above and never
+// changed afterwards, so any thread may ask.
+bool serviceLogInUse();
 
 // The Java process's output as its drain reads it: kept for the end event and
 // written to the log.
@@ -66,8 +69,9 @@ void writeServerOutput(const char* bytes, size_t length);
 // The last lines of the Java process's output (output_tail.h).
 size_t serverOutputTail(char* buffer, size_t size);
 
-// Writes the line that marks the STOPPED report; for a run whose log is in use.
-void noteStoppedReport(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
+// Writes the STOPPED line, with the codes of the report that follows it; for
+// a run whose log is in use.
+void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
 
 // After the run's last line, before the STOPPED report (see above).
 void releaseServiceLog();

@@ -53,7 +53,7 @@ StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t c
     case StatusEvent::Running:
       setRunning(record, controlsAccepted);
       break;
-    case StatusEvent::StopRequested:
+    case StatusEvent::StopControl:
       setStopPending(record, controlsAccepted);
       break;
     case StatusEvent::WatcherCycle:
@@ -76,8 +76,8 @@ RunEnd classifyRunEnd(const RunOutcome& outcome) {
     uint32_t code = outcome.startFailureCode;
     return {RunEnding::StartFailed, code ? code : service_status::serviceSpecificError, code ? 0u : 1u};
   }
-  if (outcome.endedByForce) return {RunEnding::EndedByForce, 0, 0};
-  if (outcome.stopRequested) return {RunEnding::StopRequested, 0, 0};
+  if (outcome.forcedEnd != ForcedEnd::None) return {RunEnding::EndedByForce, 0, 0};
+  if (outcome.stopRequested) return {RunEnding::StoppedOnRequest, 0, 0};
   if (outcome.javaExitCode == 0) return {RunEnding::EndedCleanly, 0, 0};
   return {RunEnding::Crashed, service_status::serviceSpecificError, outcome.javaExitCode};
 }

@@ -70,7 +70,7 @@ struct ServiceStatus {
 // What the service run reports, and who reports it.
 enum class StatusEvent {
   Running,        // serviceMain
-  StopRequested,  // a stop, shutdown or preshutdown control
+  StopControl,    // a stop, shutdown or preshutdown control
   WatcherCycle,   // a stop watcher's cycle while the Java process runs
   Interrogation,  // an interrogation
   Stopped         // the main thread, the Java process ended: the final report
@@ -89,10 +89,17 @@ StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t c
 // How a service run ended, as the service log and the event log tell it.
 enum class RunEnding {
   StartFailed,    // the Java process could not be started
-  StopRequested,  // it ended after a stop or shutdown request
+  StoppedOnRequest,  // it ended after a stop or shutdown request
   EndedByForce,   // it was ended by force after the stop time-out
   EndedCleanly,   // it ended on its own with exit code 0
   Crashed         // it ended on its own with another exit code
+};
+
+// What ended the wait for a stop by force, if anything did.
+enum class ForcedEnd {
+  None,
+  StopTimeOut,   // the stop watcher's last cycle
+  Interrogation  // an interrogation that raised the checkpoint past the limit
 };
 
 // What the main thread knows once the Java process has ended.
@@ -101,7 +108,9 @@ struct RunOutcome {
   // The Windows error of a failed start; 0 when no system call failed.
   uint32_t startFailureCode;
   bool stopRequested;
-  bool endedByForce;
+  ForcedEnd forcedEnd;
+  // From the stop request to the forced end; 0 without one.
+  uint32_t forcedAfterMs;
   uint32_t javaExitCode;
 };
 

@@ -2,6 +2,9 @@
 // final state and the status handle, under the status lock, and is the only
 // caller of SetServiceStatus. Each event goes through applyStatusEvent
 // (service_status.h), so once STOPPED has been reported nothing else is.
+// Who reports: serviceMain (RUNNING), the control handler (stop controls,
+// interrogations), the stop watcher (its cycles) and the main thread (the
+// final STOPPED); all through report, under the lock.
 #pragma once
 
 #include "service_status.h"
@@ -17,13 +20,13 @@ class StatusReporter {
   StatusReporter(const StatusReporter&) = delete;
   StatusReporter& operator=(const StatusReporter&) = delete;
 
-  // The controls the service accepts, chosen by the Windows version before
-  // the dispatcher starts; with PRESHUTDOWN among them the handler is
-  // registered in its extended form.
+  // The controls the service accepts, chosen by the Windows version on the
+  // main thread before the dispatcher starts, then only read; with
+  // PRESHUTDOWN among them the handler is registered in its extended form.
   void setControlsAccepted(uint32_t controls);
   uint32_t controlsAccepted() const;
 
-  // The handle that every report uses.
+  // The handle that every report uses; set by serviceMain, under the lock.
   void setHandle(SERVICE_STATUS_HANDLE handle);
 
   // Under the status lock: applies the event and, when the status says so,

@@ -85,7 +85,7 @@ TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
   for (const Report& r : reports())
     if (r.state == SERVICE_STOP_PENDING && r.checkPoint > 125) interrogationForced = true;
   EXPECT_TRUE(interrogationForced) << "the interrogation reports its raised checkpoint";
-  // The watchers' next cycles come after the end: none reports.
+  // The watcher's next cycles come after the end: none reports.
   Sleep(1500);
   expectOneStoppedLast();
   EXPECT_EQ(0u, reports().back().checkPoint);

@@ -55,8 +55,8 @@ class ForcedEnd : public ::testing::Test {
 };
 
 // The probe (the real host with controls fed from a file) reaches the
-// interrogation's forced end in seconds: every STOP starts one more watcher,
-// and each watcher raises the checkpoint once a second.
+// interrogation's forced end in seconds: every STOP raises the checkpoint by
+// one (the run's one watcher, once a second).
 TEST_F(ForcedEnd, AnInterrogationPastCheckpoint120EndsTheJavaProcessAndWhatItStarted) {
   HostCopy probe{"Ulvane forced end probe", "host_control_probe.exe", "host_control_probe.exe"};
   ASSERT_TRUE(probe.writeStandInSettings());
@@ -69,7 +69,7 @@ TEST_F(ForcedEnd, AnInterrogationPastCheckpoint120EndsTheJavaProcessAndWhatItSta
     ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return !pathExists(control); }))
         << "control " << code << " was not taken";
   };
-  for (int stop = 0; stop < 30; ++stop) ASSERT_NO_FATAL_FAILURE(feed(SERVICE_CONTROL_STOP));
+  for (int stop = 0; stop < 110; ++stop) ASSERT_NO_FATAL_FAILURE(feed(SERVICE_CONTROL_STOP));
   SERVICE_STATUS status = {};
   ASSERT_TRUE(
       waitUntil(Deadline(60000), [&] { return !queryService(serviceName, &status) || status.dwCheckPoint >= 125; }))

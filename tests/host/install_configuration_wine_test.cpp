@@ -25,7 +25,7 @@ const char* const installed =
 // nothing after (SC_ACTION_NONE 0), the count reset after a day.
 const char* const recoveryActions =
     "config level=2 reset=86400 reboot=null command=null actions=3 1/60000,1/60000,0/0";
-// The preshutdown time-out: the watchers' 180 one-second cycles and ten more seconds.
+// The preshutdown time-out: the watcher's 180 one-second cycles and ten more seconds.
 const char* const preshutdownTimeout = "config level=7 timeout=190000";
 const char* const failureActionsFlag = "config level=4 non-crash=1";
 

@@ -2,7 +2,8 @@
 // host/process_creation_calls.cpp): passed on to Windows and logged; a file
 // "probe.start-delay-ms" beside the program, holding a number of
 // milliseconds, makes it take that much longer, as a Java executable on a
-// slow or scanned disk does.
+// slow or scanned disk does. The log line names the handle of the new
+// process's thread.
 #include "probe_log.h"
 #include "process_creation_calls.h"
 
@@ -22,6 +23,9 @@ BOOL createJavaProcess(const char* executable, char* commandLine, DWORD flags, v
   }
   BOOL created = CreateProcessA(executable, commandLine, nullptr, nullptr, TRUE, flags, environment, directory,
                                 startup, process);
-  probeLogAfterCall("create-process created=" + std::to_string(created) + " tick=" + std::to_string(GetTickCount()));
+  // The value of the thread's handle, for a test to see that the host does
+  // not keep it.
+  probeLogAfterCall("create-process created=" + std::to_string(created) + " tick=" + std::to_string(GetTickCount()) +
+                    " thread=" + std::to_string(created ? reinterpret_cast<UINT_PTR>(process->hThread) : 0));
   return created;
 }

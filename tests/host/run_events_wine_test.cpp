@@ -6,6 +6,7 @@
 #include "probe_service.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,16 +161,57 @@ TEST_F(RunEvents, StoppedForAShutdownIsInformation) {
   expectSourceAroundEvents();
 }
 
-// Every STOP starts one more watcher, so the checkpoint passes 120 in
-// seconds; the interrogation then ends the Java process by force.
-TEST_F(RunEvents, EndedByForceIsAWarning) {
+// Every STOP raises the checkpoint by one, so it passes 120 in seconds; the
+// interrogation then ends the Java process by force, and the event says so,
+// with how long after the (first) stop.
+TEST_F(RunEvents, EndedByForceIsAWarningThatTellsTheInterrogation) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   Event start = started();
-  for (int stop = 0; stop < 30; ++stop) handle(SERVICE_CONTROL_STOP);
+  DWORD before = GetTickCount();
+  handle(SERVICE_CONTROL_STOP);
+  DWORD afterFirst = GetTickCount();
+  for (int stop = 0; stop < 110; ++stop) handle(SERVICE_CONTROL_STOP);
   waitUntil(Deadline(60000), [&] { return reports().back().checkPoint >= 125; });
+  DWORD beforeLast = GetTickCount();
   handle(SERVICE_CONTROL_INTERROGATE);
+  DWORD afterLast = GetTickCount();
   ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
-  EXPECT_EQ((std::vector<Event>{start, {EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, "180"}}), events());
+  std::vector<Event> e = events();
+  ASSERT_EQ(2u, e.size());
+  EXPECT_EQ(start, e[0]);
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), e[1].type);
+  EXPECT_EQ(static_cast<unsigned long>(EVENT_ENDED_BY_FORCE), e[1].id);
+  const std::string cause = "|an interrogation found the stop still pending past checkpoint 120";
+  ASSERT_LT(cause.size(), e[1].inserts.size()) << e[1];
+  EXPECT_EQ(cause, e[1].inserts.substr(e[1].inserts.size() - cause.size())) << e[1];
+  // Whole seconds from the first stop to the forced end.
+  unsigned long seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
+  EXPECT_LE((beforeLast - afterFirst) / 1000, seconds) << e[1];
+  EXPECT_GE((afterLast - before) / 1000, seconds) << e[1];
+  expectSourceAroundEvents();
+}
+
+// The run's one watcher ends the Java process after its 180 cycles; the event
+// names the time-out.
+TEST_F(RunEvents, EndedByTheStopTimeOutIsAWarningThatTellsTheTimeOut) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
+  Event start = started();
+  DWORD before = GetTickCount();
+  handle(SERVICE_CONTROL_STOP);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 240000));
+  DWORD after = GetTickCount();
+  ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
+  std::vector<Event> e = events();
+  ASSERT_EQ(2u, e.size());
+  EXPECT_EQ(start, e[0]);
+  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), e[1].type);
+  EXPECT_EQ(static_cast<unsigned long>(EVENT_ENDED_BY_FORCE), e[1].id);
+  const std::string cause = "|the stop time-out of 180 seconds had passed";
+  ASSERT_LT(cause.size(), e[1].inserts.size()) << e[1];
+  EXPECT_EQ(cause, e[1].inserts.substr(e[1].inserts.size() - cause.size())) << e[1];
+  unsigned long seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
+  EXPECT_LE(180u, seconds) << e[1];
+  EXPECT_GE((after - before) / 1000, seconds) << e[1];
   expectSourceAroundEvents();
 }
 
@@ -249,7 +291,9 @@ TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
       {EVENT_CRASHED, {"3", "\r\nIts last output:\r\nboom"},
        "ended on its own with exit code 3, although no stop was requested"},
       {EVENT_CRASHED, {"3", "\r\nIts last output:\r\nboom"}, "wrote.\r\nIts last output:\r\nboom\r\n"},
-      {EVENT_ENDED_BY_FORCE, {"180", nullptr}, "within the stop time-out of 180 seconds and was ended by force"},
+      {EVENT_ENDED_BY_FORCE, {"180", "the stop time-out of 180 seconds had passed"},
+       "was ended by force, with every process it had started, 180 seconds after the stop request: the stop "
+       "time-out of 180 seconds had passed."},
       {EVENT_START_FAILED, {"2", "File not found."}, "could not be started (Windows error 2): File not found."},
       {EVENT_SETTINGS_FAILED, {"classpath not specified", nullptr}, "could not be used. classpath not specified"},
   };

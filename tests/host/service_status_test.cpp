@@ -98,7 +98,7 @@ TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
   ServiceStatus s = {};
   auto apply = [&s](StatusEvent e, uint32_t w = 0, uint32_t x = 0) { return applyStatusEvent(s, e, accepts, w, x); };
   EXPECT_TRUE(apply(StatusEvent::Running).report);
-  EXPECT_TRUE(apply(StatusEvent::StopRequested).report);
+  EXPECT_TRUE(apply(StatusEvent::StopControl).report);
   s.record.checkPoint = 120;
   StatusStep past = apply(StatusEvent::Interrogation);
   EXPECT_TRUE(past.report);
@@ -111,7 +111,7 @@ TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
   EXPECT_FALSE(stopped.endJavaProcessByForce);
   EXPECT_TRUE(s.final);
   expectRecord(s.record, 1, 0, 1066, 3);
-  for (StatusEvent e : {StatusEvent::Running, StatusEvent::StopRequested, StatusEvent::WatcherCycle,
+  for (StatusEvent e : {StatusEvent::Running, StatusEvent::StopControl, StatusEvent::WatcherCycle,
                         StatusEvent::Interrogation, StatusEvent::Stopped}) {
     StatusStep after = apply(e, 0, 0);
     EXPECT_FALSE(after.report) << static_cast<int>(e);
@@ -131,30 +131,34 @@ TEST(ServiceStatusFinalState, AStoppedBeforeRunningIsFinalToo) {
 // only a Java process that ends on its own with a non-zero code is a failure
 // besides a failed start.
 TEST(ServiceRunEnd, TheFinalCodesFollowHowTheRunEnded) {
+  const ForcedEnd none = ForcedEnd::None, timeOut = ForcedEnd::StopTimeOut, asked = ForcedEnd::Interrogation;
   struct Case {
     bool started;
     uint32_t startFailure;
-    bool stopRequested, byForce;
+    bool stopRequested;
+    ForcedEnd forced;
     uint32_t exitCode;
     RunEnding ending;
     uint32_t win32, specific;
   } cases[] = {
-      {false, 2, false, false, 0, RunEnding::StartFailed, 2, 0},
-      {false, 0, false, false, 0, RunEnding::StartFailed, 1066, 1},
-      {false, 5, true, false, 0, RunEnding::StartFailed, 5, 0},  // a stop before the failed start
-      {true, 0, false, false, 0, RunEnding::EndedCleanly, 0, 0},
-      {true, 0, false, false, 3, RunEnding::Crashed, 1066, 3},
-      {true, 0, false, false, 1, RunEnding::Crashed, 1066, 1},
-      {true, 0, false, false, 0xC0000005u, RunEnding::Crashed, 1066, 0xC0000005u},
-      {true, 0, true, false, 0, RunEnding::StopRequested, 0, 0},
-      {true, 0, true, false, 3, RunEnding::StopRequested, 0, 0},  // the server's own exit code after a stop
-      {true, 0, true, true, 0, RunEnding::EndedByForce, 0, 0},
-      {true, 0, true, true, 1, RunEnding::EndedByForce, 0, 0},
+      {false, 2, false, none, 0, RunEnding::StartFailed, 2, 0},
+      {false, 0, false, none, 0, RunEnding::StartFailed, 1066, 1},
+      {false, 5, true, none, 0, RunEnding::StartFailed, 5, 0},  // a stop before the failed start
+      {true, 0, false, none, 0, RunEnding::EndedCleanly, 0, 0},
+      {true, 0, false, none, 3, RunEnding::Crashed, 1066, 3},
+      {true, 0, false, none, 1, RunEnding::Crashed, 1066, 1},
+      {true, 0, false, none, 0xC0000005u, RunEnding::Crashed, 1066, 0xC0000005u},
+      {true, 0, true, none, 0, RunEnding::StoppedOnRequest, 0, 0},
+      {true, 0, true, none, 3, RunEnding::StoppedOnRequest, 0, 0},  // the server's own exit code after a stop
+      {true, 0, true, timeOut, 0, RunEnding::EndedByForce, 0, 0},
+      {true, 0, true, timeOut, 1, RunEnding::EndedByForce, 0, 0},
+      {true, 0, true, asked, 0, RunEnding::EndedByForce, 0, 0},
+      {true, 0, true, asked, 3, RunEnding::EndedByForce, 0, 0},
   };
   for (const Case& c : cases) {
-    RunEnd end = classifyRunEnd({c.started, c.startFailure, c.stopRequested, c.byForce, c.exitCode});
+    RunEnd end = classifyRunEnd({c.started, c.startFailure, c.stopRequested, c.forced, 1000, c.exitCode});
     std::string which = std::to_string(c.started) + "/" + std::to_string(c.startFailure) + "/" +
-                        std::to_string(c.stopRequested) + "/" + std::to_string(c.byForce) + "/" +
+                        std::to_string(c.stopRequested) + "/" + std::to_string(static_cast<int>(c.forced)) + "/" +
                         std::to_string(c.exitCode);
     EXPECT_EQ(static_cast<int>(c.ending), static_cast<int>(end.ending)) << which;
     EXPECT_EQ(c.win32, end.win32ExitCode) << which;

@@ -95,16 +95,28 @@ TEST_F(ServiceStress, TwentyStopsInARowThatTheJavaProcessObeys) {
   EXPECT_EQ(std::string(bytes.size(), 'x'), bytes) << "only stop bytes, each whole";
 }
 
-TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresEndInTheForcedEnd) {
+// Every stop control reports STOP_PENDING with the checkpoint raised, but the
+// run has one watcher: twenty would raise it twenty times a second and bring
+// the forced end early. Past the limit an interrogation ends the Java process.
+TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresStartOneWatcher) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
-  // Twenty watchers raise the checkpoint twenty times a second.
-  waitUntil(Deadline(30000), [&] { return reports().back().checkPoint > 120; });
+  ProbeReport first = reports().back();
+  ASSERT_LE(20u, first.checkPoint);
+  Sleep(4000);
+  ProbeReport later = reports().back();
+  // One watcher's cycle a second, however slow the machine; two would give
+  // at least eight in these four seconds, twenty at least eighty.
+  DWORD seconds = (later.tick - first.tick) / 1000 + 1;
+  EXPECT_GE(seconds + 1, later.checkPoint - first.checkPoint) << "over " << later.tick - first.tick << " ms";
+  EXPECT_LE(2u, later.checkPoint - first.checkPoint) << "the watcher runs";
+  for (int i = 0; reports().back().checkPoint <= 120 && i < 110; ++i) handle(SERVICE_CONTROL_STOP);
   ASSERT_LT(120u, reports().back().checkPoint);
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
   handle(SERVICE_CONTROL_INTERROGATE);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 3000)) << "the forced end must end it at once";
   ASSERT_NO_FATAL_FAILURE(expectStopped(10000));
+  EXPECT_EQ("x", probe.standIn.stdinBytes()) << "one stop byte for the run's one stop";
 }
 
 TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
@@ -167,6 +179,41 @@ TEST_F(ServiceStress, AStopBeforeTheJavaProcessExists) {
   for (const ProbeReport& r : reports())
     if (r.state == SERVICE_STOP_PENDING && r.checkPoint > highest) highest = r.checkPoint;
   EXPECT_LE(2u, highest);
+}
+
+// Only the process is waited on and ended: the handle of its first thread
+// is closed once it runs, and the host holds no such handle for the rest of
+// the run. Seen from outside: the value the start gave, duplicated out of the
+// host, is no longer a thread of the Java process.
+TEST_F(ServiceStress, TheHostKeepsNoHandleOfTheJavaProcesssThread) {
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  UINT_PTR value = 0;
+  for (const std::string& line : logLines()) {
+    size_t at = line.find(" thread=");
+    if (line.compare(0, 24, "create-process created=1") == 0 && at != std::string::npos)
+      value = static_cast<UINT_PTR>(strtoull(line.c_str() + at + 8, nullptr, 10));
+  }
+  ASSERT_NE(0u, value) << "the start names no thread";
+  SERVICE_STATUS status = {};
+  DWORD hostId = 0;
+  ASSERT_TRUE(queryService(serviceName, &status, &hostId));
+  HANDLE host = OpenProcess(PROCESS_DUP_HANDLE, FALSE, hostId);
+  ASSERT_TRUE(host);
+  typedef DWORD(WINAPI * ProcessIdOfThread)(HANDLE);
+  ProcessIdOfThread processIdOfThread = reinterpret_cast<ProcessIdOfThread>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessIdOfThread")));
+  ASSERT_TRUE(processIdOfThread);
+  ASSERT_EQ(GetCurrentProcessId(), processIdOfThread(GetCurrentThread())) << "the check itself works";
+  std::string javaId = probe.standIn.value("pid");
+  HANDLE copy = nullptr;
+  if (DuplicateHandle(host, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    EXPECT_NE(strtoul(javaId.c_str(), nullptr, 10), processIdOfThread(copy)) << "the host still holds the thread";
+    CloseHandle(copy);
+  }
+  CloseHandle(host);
+  handle(SERVICE_CONTROL_STOP);
+  ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
 }
 
 }  // namespace

@@ -24,6 +24,12 @@
 //                          native method, as the JVM would
 //   spawn-grandchild=1     start a copy of itself that only sleeps
 //   spawn-grandchild=inheriting  the same, inheriting its standard handles
+//   spawn-grandchild=printing    the same, inheriting its standard handles,
+//                          and writing "grandchild NNNNNNNN\r\n" to its
+//                          standard output every millisecond, as a server
+//                          that prints to the console it inherited
+//   spawn-grandchild=flooding    the same, writing such lines without pause,
+//                          8 KiB at a time, as fast as the pipe takes them
 //
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
@@ -136,10 +142,10 @@ void loadShim(const std::string& fileName) {
   record("native=" + std::to_string(method(nullptr, nullptr)));
 }
 
-void spawnGrandchild(bool inheriting) {
+void spawnGrandchild(bool inheriting, bool printing, const std::string& how) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string commandLine = std::string("\"") + self + "\" --grandchild";
+  std::string commandLine = std::string("\"") + self + "\" --grandchild" + (printing ? " " + how : "");
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -181,6 +187,51 @@ void printBytes(unsigned long long total, const std::string& toFile) {
   record("printed=" + std::to_string(done) + " ms=" + std::to_string(elapsed) + " failed=" + std::to_string(failed));
 }
 
+// A line a millisecond, whether or not anybody reads: once the pipe has
+// broken (its reader is gone) it only waits to be ended. Paced by the
+// performance counter, not by Sleep, whose least wait is often longer than
+// that: the pipe must never stay quiet for more than a moment.
+[[noreturn]] void printForGood() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  LARGE_INTEGER frequency, now, next;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&next);
+  for (unsigned long line = 0;; ++line) {
+    char text[32];
+    int length = snprintf(text, sizeof text, "grandchild %08lu\r\n", line);
+    DWORD written = 0;
+    if (!WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr)) Sleep(INFINITE);
+    next.QuadPart += frequency.QuadPart / 1000;
+    do {
+      SwitchToThread();
+      QueryPerformanceCounter(&now);
+    } while (now.QuadPart < next.QuadPart);
+  }
+}
+
+// Whole lines, 8 KiB at a time, without pause, from four threads: the pipe
+// always holds more than a reader takes at once.
+char floodChunk[8192];
+const char floodLine[] = "grandchild flooding the pipe .............................................\r\n";
+const size_t floodLines = sizeof floodChunk / (sizeof floodLine - 1);
+
+DWORD WINAPI floodThread(LPVOID) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (;;) {
+    DWORD written = 0;
+    if (!WriteFile(out, floodChunk, static_cast<DWORD>(floodLines * (sizeof floodLine - 1)), &written, nullptr))
+      Sleep(INFINITE);
+  }
+}
+
+[[noreturn]] void floodForGood() {
+  for (size_t i = 0; i < floodLines; ++i)
+    memcpy(floodChunk + i * (sizeof floodLine - 1), floodLine, sizeof floodLine - 1);
+  for (int thread = 0; thread < 3; ++thread) CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr);
+  floodThread(nullptr);
+  for (;;) Sleep(INFINITE);
+}
+
 void recordStart(int argc, char** argv) {
   record("pid=" + std::to_string(GetCurrentProcessId()));
   record(std::string("cmdline=") + GetCommandLineA());
@@ -199,6 +250,8 @@ void recordStart(int argc, char** argv) {
 int main(int argc, char** argv) {
   InitializeCriticalSection(&recordLock);
   if (argc > 1 && strcmp(argv[1], "--grandchild") == 0) {
+    if (argc > 2 && strcmp(argv[2], "printing") == 0) printForGood();
+    if (argc > 2 && strcmp(argv[2], "flooding") == 0) floodForGood();
     for (;;) Sleep(INFINITE);
   }
   recordStart(argc, argv);
@@ -217,7 +270,8 @@ int main(int argc, char** argv) {
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);
   std::string grandchild = behaviour("spawn-grandchild");
-  if (grandchild == "1" || grandchild == "inheriting") spawnGrandchild(grandchild == "inheriting");
+  if (grandchild == "1" || grandchild == "inheriting" || grandchild == "printing" || grandchild == "flooding")
+    spawnGrandchild(grandchild != "1", grandchild == "printing" || grandchild == "flooding", grandchild);
 
   record("started");
   std::string lifetime = behaviour("lifetime-ms");

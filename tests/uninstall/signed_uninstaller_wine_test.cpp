@@ -28,9 +28,8 @@ namespace {
 
 const char successText[] = "Ulvane has been removed from the system.";
 
-// Runs `script` with the system's shell, outside Wine, and gives its exit code
-// and output. A Unix program started from Wine gives no exit code back, so the
-// script writes it to a file that is waited for.
+// Runs `script` with the system's shell, outside Wine, in `work`, and gives
+// its exit code and output.
 struct ShellResult {
   bool finished = false;
   int exitCode = -1;
@@ -39,28 +38,14 @@ struct ShellResult {
 
 ShellResult runShell(const std::string& work, const std::string& script) {
   ShellResult result;
-  const std::string scriptFile = work + "\\script.sh", outputFile = work + "\\script.out", codeFile = work + "\\script.rc";
-  DeleteFileA(codeFile.c_str());
   const std::string unixWork = unixPathOf(work);
   if (unixWork.empty()) return result;
-  const std::string text = "PATH=/usr/bin:/bin; export PATH\ncd '" + unixWork + "' || exit 1\n(\n" + script +
-                           "\n) >script.out 2>&1\necho $? >script.rc.part && mv script.rc.part script.rc\n";
-  if (!writeFile(scriptFile, text)) return result;
-  std::string commandLine = "/bin/sh \"" + unixWork + "/script.sh\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return result;
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  std::string code;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100))
-    if (readFile(codeFile, &code) && !code.empty()) break;
-  if (code.empty()) return result;
-  result.finished = true;
-  result.exitCode = atoi(code.c_str());
-  readFile(outputFile, &result.output);
+  result.exitCode = runUnixScript(unixWork + "/script",
+                                  "PATH=/usr/bin:/bin; export PATH\ncd '" + unixWork + "' || exit 1\n(\n" + script +
+                                      "\n) >script.out 2>&1",
+                                  60000);
+  result.finished = result.exitCode != -1;
+  readFile(work + "\\script.out", &result.output);
   return result;
 }
 

@@ -1,0 +1,132 @@
+// The service run ends with the Java process, under the real Service Control
+// Manager, whatever still holds or writes into its output pipe: here a
+// process that the stand-in started with its handles, which prints a line
+// every millisecond into the pipe it inherited, as servers started by the
+// server manager commonly do. What it prints after the end is drained during
+// the linger.
+#include "host_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace ulvane_test;
+using namespace host_test;
+
+namespace {
+
+const char* const serviceName = hostServiceName;
+// From the stop, or from the Java process's own end, to STOPPED: tens of
+// milliseconds. While the end waited for the pipe to fall quiet, a busy
+// machine took from a tenth of a second to more than ten, an idle one until
+// the forced end.
+const DWORD stopLimitMs = 3000;
+
+class RunEnd : public ::testing::Test {
+ protected:
+  HostCopy host{"Ulvane run end"};
+  const std::string log = host.dir + "\\UlvaneWinservice.log";
+  DWORD printer = 0;
+
+  void TearDown() override {
+    if (printer) killProcess(printer);
+  }
+
+  std::string logText() const {
+    std::string text;
+    readFile(log, &text);
+    return text;
+  }
+
+  // Installs the host, starts the service with the stand-in behaving so and
+  // a printing grandchild, and returns once the grandchild's lines reach the
+  // log.
+  void startWithPrinter(const std::string& behaviour, const std::string& kind = "printing") {
+    ASSERT_TRUE(host.writeStandInSettings());
+    ProcessResult install = host.run("-install");
+    ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+    ASSERT_TRUE(host.standIn.setBehaviour("spawn-grandchild=" + kind + "\n" + behaviour));
+    ASSERT_TRUE(startService(serviceName));
+    std::string grandchild;
+    ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
+    printer = strtoul(grandchild.c_str(), nullptr, 10);
+    ASSERT_NE(0u, printer) << grandchild;
+    for (DWORD start = GetTickCount(); logText().find("grandchild ") == std::string::npos;) {
+      ASSERT_LT(GetTickCount() - start, 20000u) << "the grandchild's lines do not reach the log:\n" << logText();
+      Sleep(50);
+    }
+  }
+
+  // STOPPED within `limitMs` of `from`, with these codes; the grandchild
+  // still prints, and its later lines follow the STOPPED line in the log.
+  void expectStoppedWhileItPrints(DWORD from, DWORD limitMs, DWORD win32, DWORD specific) {
+    SERVICE_STATUS status = {};
+    DWORD state = 0;
+    while (queryService(serviceName, &status) && (state = status.dwCurrentState) != SERVICE_STOPPED &&
+           GetTickCount() - from < limitMs)
+      Sleep(20);
+    DWORD took = GetTickCount() - from;
+    ASSERT_EQ(static_cast<DWORD>(SERVICE_STOPPED), state)
+        << "state " << state << ", checkpoint " << status.dwCheckPoint << " after " << took << " ms";
+    RecordProperty("stoppedAfterMs", static_cast<int>(took));
+    EXPECT_EQ(win32, status.dwWin32ExitCode);
+    EXPECT_EQ(specific, status.dwServiceSpecificExitCode);
+    ASSERT_TRUE(processAlive(printer)) << "it still holds the pipe";
+
+    const std::string stopped = "UlvaneWinservice: reported STOPPED (process ";
+    const std::string codes = "exit code " + std::to_string(win32) + ", service-specific exit code " +
+                              std::to_string(specific) + ")\r\n";
+    std::string text = logText();
+    size_t at = text.find(stopped);
+    ASSERT_NE(std::string::npos, at) << text.substr(text.size() > 400 ? text.size() - 400 : 0);
+    size_t lineEnd = text.find("\r\n", at);
+    ASSERT_NE(std::string::npos, lineEnd);
+    EXPECT_EQ(codes, text.substr(lineEnd + 2 - codes.size(), codes.size()));
+    // The STOPPED line begins a line of its own: its time, then the text.
+    size_t lineStart = text.rfind("\r\n", at);
+    ASSERT_NE(std::string::npos, lineStart);
+    EXPECT_EQ(20u, at - (lineStart + 2)) << text.substr(lineStart + 2, at - lineStart);
+    // The linger goes on draining: the grandchild is not left waiting on a
+    // full pipe, and what it prints is kept.
+    size_t before = text.size();
+    ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logText().size() >= before + 64 * 1024; }))
+        << "the linger does not drain the pipe";
+    EXPECT_NE(std::string::npos, logText().find("grandchild ", lineEnd));
+    // The released log is never moved aside: a flood would fill the disk.
+    killProcess(printer);
+    printer = 0;
+  }
+};
+
+TEST_F(RunEnd, AStopEndsTheRunWhileAServerStartedByTheJavaProcessPrints) {
+  ASSERT_NO_FATAL_FAILURE(startWithPrinter("stdin=obey\n"));
+  SERVICE_STATUS status = {};
+  DWORD stopAt = GetTickCount();
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(stopAt, stopLimitMs, 0, 0));
+  EXPECT_EQ("x", host.standIn.stdinBytes());
+}
+
+// A process that writes without pause keeps the pipe full: what the end
+// takes from it is bounded in bytes too.
+TEST_F(RunEnd, AStopEndsTheRunWhileAServerStartedByTheJavaProcessFloodsThePipe) {
+  ASSERT_NO_FATAL_FAILURE(startWithPrinter("stdin=obey\n", "flooding"));
+  SERVICE_STATUS status = {};
+  DWORD stopAt = GetTickCount();
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(stopAt, stopLimitMs, 0, 0));
+}
+
+// Ended on its own with an error: a failure that Windows logs and that its
+// recovery actions follow, not a service left RUNNING.
+TEST_F(RunEnd, AnExitWithAnErrorOnItsOwnEndsTheRunWhileAServerStartedByTheJavaProcessPrints) {
+  ASSERT_NO_FATAL_FAILURE(startWithPrinter("exit-code=3\nlifetime-ms=3000\n"));
+  std::string exit;
+  ASSERT_TRUE(host.standIn.waitFor("exit=", 20000, &exit));
+  DWORD exitAt = GetTickCount();
+  EXPECT_EQ("3", exit);
+  ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(exitAt, stopLimitMs, ERROR_SERVICE_SPECIFIC_ERROR, 3));
+}
+
+}  // namespace
