@@ -2,11 +2,13 @@
 // standard output or error, so it and the Java process write into
 // UlvaneWinservice.log beside the executable. Console runs keep the console.
 #include "host_copy.h"
+#include "service_log_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -263,6 +265,52 @@ TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) 
   ASSERT_EQ(2u, last.size());
   EXPECT_EQ(printed % 100, last[0].size());
   EXPECT_TRUE(std::regex_match(last[1], stoppedLine)) << last[1];
+}
+
+// The run ends with the server's last line open and the log just past its
+// limit: the STOPPED line moves the log aside, but the line break that ends
+// the server's line stays in the old log, and the new one holds the
+// continuation line and the STOPPED line, no empty line between them.
+TEST_F(ServiceLog, AnOpenLastLineEndsInTheOldLogWhenTheStoppedLineMovesItAside) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  // 10 whole lines and 50 bytes of the 11th, in one write; the log passes the
+  // limit within those 50 bytes, whatever the digits of the host's process
+  // id in its start line (here reckoned with 6).
+  const size_t printed = 1050;
+  char start[200];
+  ASSERT_TRUE(formatRunStartLine({2024, 1, 1, 0, 0, 0}, 999999, start, sizeof start));
+  const size_t startLength = strlen(start) + 1;  // and its carriage return
+  std::string before(logLimit - 1025 - startLength - 2, 'a');
+  before += "\r\n";
+  ASSERT_TRUE(writeFile(log, before));
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 20000));
+  ASSERT_TRUE(waitForLog("out 00000010 ", 1, 10000)) << "the open line in the log";
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+  ASSERT_TRUE(waitForLog(": reported STOPPED (", 1, 10000)) << logText().substr(0, 400);
+
+  std::string old;
+  ASSERT_TRUE(readFile(log + ".1", &old));
+  ASSERT_EQ(0u, old.compare(0, before.size(), before));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(old.substr(before.size()), &lines)) << "the old log ends with a whole line";
+  ASSERT_EQ(12u, lines.size());
+  EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  for (size_t i = 1; i <= 10; ++i) {
+    long number = -1;
+    EXPECT_TRUE(standInLine(lines[i], &number) && number == static_cast<long>(i) - 1) << lines[i];
+  }
+  EXPECT_EQ(0u, lines[11].find("out 00000010 ")) << lines[11];
+  EXPECT_EQ(printed % 100, lines[11].size());
+
+  lines.clear();
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(2u, lines.size()) << logText();
+  EXPECT_TRUE(std::regex_match(lines[0], continuationLine)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
 }
 
 // A process that the server manager started, which inherited the output pipe
