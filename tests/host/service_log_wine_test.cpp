@@ -501,4 +501,58 @@ TEST_F(FullDrive, TheJavaProcessNeverWaitsAndTheLossIsCounted) {
   removeTree(standInDir);
 }
 
+// The drive fills while the server's output streams: the last write that
+// fits in the log ends within a line. Once there is room again, the line
+// that says how much was lost begins on a line of its own all the same.
+TEST_F(FullDrive, TheLostOutputLineBeginsOnALineOfItsOwnAfterALineTheFullDriveCut) {
+  ASSERT_TRUE(makeDirectories(drive + "\\Ulvane"));
+  std::string standInDir = freshDirectory("Ulvane cut line stand-in");
+  HostCopy host(HostPlacement{drive + "\\Ulvane", standInDir});
+  ASSERT_TRUE(host.writeStandInSettings());
+  const unsigned long long printed = 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) +
+                                        "\nprint-when=print\nstdin=obey\nstop-when=go\n"));
+  ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
+
+  // The start line is in the log; then the drive fills, leaving the log only
+  // what is left of the page its start line began.
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("print-waits", 20000));
+  const std::string filler = drive + "\\filler";
+  ASSERT_TRUE(fill(filler));
+  ASSERT_TRUE(writeFile(standInDir + "\\print", ""));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 60000, &done));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(host.standIn.waitFor("stdin=78", 20000));
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  ASSERT_TRUE(writeFile(standInDir + "\\go", ""));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+
+  std::string text;
+  ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &text));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(text, &lines)) << text.substr(0, 300);
+  ASSERT_GE(lines.size(), 4u) << text.substr(0, 300);
+  EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  const size_t last = lines.size() - 1;
+  // The lines that fitted, the last of them cut, ended by the host.
+  for (size_t i = 1; i + 2 < last; ++i) {
+    long number = -1;
+    EXPECT_TRUE(standInLine(lines[i], &number) && number == static_cast<long>(i) - 1) << lines[i];
+  }
+  const std::string& cut = lines[last - 2];
+  long number = -1;
+  EXPECT_TRUE(cut.compare(0, 4, "out ") == 0 && !standInLine(cut, &number)) << "a cut line: " << cut;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[last - 1], m, lostLine)) << lines[last - 1];
+  unsigned long long lost = strtoull(m[1].str().c_str(), nullptr, 10);
+  EXPECT_LT(lost, printed);
+  EXPECT_GT(lost, printed - 8192) << "the log's page held the rest";
+  EXPECT_TRUE(std::regex_match(lines[last], stoppedLine)) << lines[last];
+  removeTree(standInDir);
+}
+
 }  // namespace

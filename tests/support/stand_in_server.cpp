@@ -19,6 +19,7 @@
 //                          00000000 ...\r\n") on standard output, in writes of
 //                          8 KiB, as a chatty server's console does
 //   print-to=FILE          those bytes go to FILE beside it instead
+//   print-when=FILE        wait until FILE exists beside it before printing them
 //   load-shim=FILE         load FILE from the first element of the
 //                          -Djava.library.path on its command line and call the
 //                          native method, as the JVM would
@@ -30,6 +31,7 @@
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
 //   line, the program name first), cwd=..., env=ENTRY (each, in block order), env-end,
+//   print-waits (before waiting for print-when's file),
 //   printed=N ms=T failed=F (after print-bytes: every write returned), started,
 //   stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N,
 //   stdout-security=HEX (self-relative descriptor) or stdout-security=error N,
@@ -248,6 +250,11 @@ int main(int argc, char** argv) {
   }
   if (behaviour("stdout-security") == "1") recordStandardOutputSecurity();
   std::string print = behaviour("print-bytes");
+  std::string printGate = behaviour("print-when");
+  if (!print.empty() && !printGate.empty()) {
+    record("print-waits");
+    while (GetFileAttributesA((directory() + printGate).c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+  }
   if (!print.empty()) printBytes(strtoull(print.c_str(), nullptr, 10), behaviour("print-to"));
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);
