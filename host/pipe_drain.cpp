@@ -1,5 +1,6 @@
 #include "pipe_drain.h"
 
+#include "output_pipe_calls.h"
 #include "pipe_security.h"
 
 #include <cstdio>
@@ -33,15 +34,14 @@ bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
   if (!makePipeSecurity(&security)) return false;
   const DWORD openMode = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED;
   const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
-  HANDLE readEnd = CreateNamedPipeA(name, openMode | FILE_FLAG_FIRST_PIPE_INSTANCE, pipeMode | pipeRemoteClientsMode(),
-                                    1, 0, size, 0, &security.attributes);
+  HANDLE readEnd = createOutputPipe(name, openMode | FILE_FLAG_FIRST_PIPE_INSTANCE, pipeMode | pipeRemoteClientsMode(),
+                                    size, &security.attributes);
   if (readEnd == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
-    readEnd = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, size, 0, &security.attributes);
+    readEnd = createOutputPipe(name, openMode, pipeMode, size, &security.attributes);
   if (readEnd == INVALID_HANDLE_VALUE) return false;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE client = event ? CreateFileA(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | pipeClientQualityOfService, nullptr)
+  HANDLE client = event ? openOutputPipeClient(name, &inheritable, FILE_ATTRIBUTE_NORMAL | pipeClientQualityOfService)
                         : INVALID_HANDLE_VALUE;
   if (client == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();

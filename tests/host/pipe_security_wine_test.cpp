@@ -2,9 +2,14 @@
 // back in a real service run from the write end that the Java process is
 // given, is the descriptor the host builds (pipe_descriptor.h) for its own
 // token user: NETWORK denied, the user and SYSTEM allowed, nothing else,
-// protected from inheritance.
+// protected from inheritance. Wine has no remote clients and gives every
+// pipe server the client's full impersonation whatever the client asked
+// (a probe of ImpersonateNamedPipeClient shows SecurityImpersonation with and
+// without SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION), so the pipe's
+// modes and the client end's flags are read from host_control_probe's log.
 #include "host_copy.h"
 #include "pipe_descriptor.h"
+#include "probe_service.h"
 
 #include <gtest/gtest.h>
 
@@ -83,5 +88,40 @@ TEST(OutputPipe, TheEndGivenToTheJavaProcessHasTheHostsDescriptor) {
   FreeSid(network);
   FreeSid(system);
 }
+
+struct VersionCase {
+  const char* version;
+  bool vista;
+};
+
+class OutputPipeCalls : public ProbeService, public ::testing::WithParamInterface<VersionCase> {};
+
+// The pipe refuses remote clients itself from Vista on (before, only its
+// DACL does); its client end lets the host be identified, never acted as.
+TEST_P(OutputPipeCalls, RemoteClientsAreRefusedFromVistaOnAndTheClientEndAllowsIdentificationOnly) {
+  ASSERT_TRUE(setWindowsVersionFor("host_control_probe.exe", GetParam().version));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  std::vector<std::string> calls;
+  for (const std::string& line : logLines())
+    if (line.compare(0, 11, "output-pipe") == 0) calls.push_back(line);
+  const DWORD openMode = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE;
+  const DWORD pipeMode = GetParam().vista ? PIPE_REJECT_REMOTE_CLIENTS : 0;
+  const DWORD clientFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+  std::vector<std::string> expected = {
+      "output-pipe open-mode=" + std::to_string(openMode) + " pipe-mode=" + std::to_string(pipeMode) +
+          " descriptor=1 inheritable=0 created=1",
+      "output-pipe-client flags=" + std::to_string(clientFlags) + " descriptor=0 inheritable=1 opened=1"};
+  EXPECT_EQ(expected, calls);
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OutputPipeCalls,
+                         ::testing::Values(VersionCase{"win2k", false}, VersionCase{"winxp", false},
+                                           VersionCase{"vista", true}, VersionCase{"win10", true}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                           return std::string(info.param.version);
+                         });
 
 }  // namespace
