@@ -35,15 +35,17 @@ int runHost(int argc, char** argv) {
     if (run == HostRun::Service) reportSettingsFailure();
     return 0;
   }
+  // An installer reads whether the registration or its removal was done.
+  int exitCode = 1;
   switch (run) {
     case HostRun::Service:
       runService();
       break;
     case HostRun::Install:
-      installService();
+      if (!installService()) exitCode = registrationFailedExitCode;
       break;
     case HostRun::Uninstall:
-      removeService();
+      if (!removeService()) exitCode = registrationFailedExitCode;
       break;
     case HostRun::Interactive:
       serviceRuntime.interactive = true;
@@ -57,5 +59,5 @@ int runHost(int argc, char** argv) {
       break;
   }
   fflush(stdout);
-  return 1;
+  return exitCode;
 }

@@ -1,5 +1,8 @@
 #include "pipe_drain.h"
 
+#include "output_pipe_calls.h"
+#include "pipe_security.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,18 +27,21 @@ bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
   // One instance, inbound only: the Java process's end can only write. It
   // must be the first instance of its name, or the write end could connect
   // to a pipe that another local process made under that name beforehand.
-  // Windows 2000 before its second service pack does not know that flag.
+  // Remote clients are refused by the pipe from Vista on, and by its DACL
+  // everywhere (pipe_security.h). Windows 2000 before its second service pack
+  // knows neither flag: the pipe is then made without them.
+  PipeSecurity security;
+  if (!makePipeSecurity(&security)) return false;
   const DWORD openMode = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED;
   const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
-  HANDLE readEnd =
-      CreateNamedPipeA(name, openMode | FILE_FLAG_FIRST_PIPE_INSTANCE, pipeMode, 1, 0, size, 0, nullptr);
+  HANDLE readEnd = createOutputPipe(name, openMode | FILE_FLAG_FIRST_PIPE_INSTANCE, pipeMode | pipeRemoteClientsMode(),
+                                    size, &security.attributes);
   if (readEnd == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER)
-    readEnd = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, size, 0, nullptr);
+    readEnd = createOutputPipe(name, openMode, pipeMode, size, &security.attributes);
   if (readEnd == INVALID_HANDLE_VALUE) return false;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE client = event ? CreateFileA(name, GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr)
+  HANDLE client = event ? openOutputPipeClient(name, &inheritable, FILE_ATTRIBUTE_NORMAL | pipeClientQualityOfService)
                         : INVALID_HANDLE_VALUE;
   if (client == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();

@@ -13,12 +13,12 @@ const char* lastErrorText(DWORD code, char (&text)[256]) { return systemErrorTex
 
 }  // namespace
 
-void installService() {
+bool installService() {
   char text[256];
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
   if (!manager) {
     printf("Unable to access service manager: %s\n", lastErrorText(GetLastError(), text));
-    return;
+    return false;
   }
   char binaryPath[MAX_PATH + 2];
   snprintf(binaryPath, sizeof binaryPath, "\"%s\"", hostContext.executablePath);
@@ -30,7 +30,7 @@ void installService() {
     DWORD error = GetLastError();
     CloseServiceHandle(manager);
     printf("Failed to install as 2000/NT service: %s\n", lastErrorText(error, text));
-    return;
+    return false;
   }
   configureService(service, hostContext.serviceName(), hostContext.executablePath, windowsMajorVersion());
   CloseServiceHandle(service);
@@ -38,14 +38,15 @@ void installService() {
   printf("Successfully installed Ulvane 2000/NT service \"%s\".\n", hostContext.displayName());
   printf("Service will automatically start after reboot, or\n");
   printf("may be manually started from the Control Panel.\n");
+  return true;
 }
 
-void removeService() {
+bool removeService() {
   char text[256];
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
   if (!manager) {
     printf("Cannot access 2000/NT service manager: %s\n", lastErrorText(GetLastError(), text));
-    return;
+    return false;
   }
   SC_HANDLE service = OpenServiceA(manager, hostContext.serviceName(), DELETE);
   if (!service) {
@@ -53,7 +54,7 @@ void removeService() {
     CloseServiceHandle(manager);
     printf("Cannot access 2000/NT service \"%s\" for deletion: %s\n", hostContext.displayName(),
            lastErrorText(error, text));
-    return;
+    return false;
   }
   bool deleted = DeleteService(service);
   if (!deleted)
@@ -61,7 +62,8 @@ void removeService() {
            lastErrorText(GetLastError(), text));
   CloseServiceHandle(service);
   CloseServiceHandle(manager);
-  if (!deleted) return;
+  if (!deleted) return false;
   removeServiceConfiguration(hostContext.serviceName());
   printf("Successfully uninstalled Ulvane 2000/NT Service \"%s\"\n", hostContext.displayName());
+  return true;
 }

@@ -21,7 +21,7 @@ bool logInUse = false;
 }  // namespace
 
 ServiceLogWriter::ServiceLogWriter()
-    : path(), file(nullptr), released(false), size(0), rotationRetryFrom(0), lostBytes(0), serverLineOpen(false),
+    : path(), file(nullptr), released(false), size(0), rotationRetryFrom(0), lostBytes(0), lineOpen(false),
       serverOutputTail() {
   InitializeCriticalSection(&lock);
 }
@@ -129,15 +129,16 @@ void closeLocked() {
   w.file = nullptr;
 }
 
-// One append; false when it was not written whole (what was not is counted).
-bool appendLocked(const char* bytes, size_t length) {
+// One append; gives how many of the bytes were written (all, unless it
+// failed), by which the log's size and line state are kept.
+size_t appendLocked(const char* bytes, size_t length) {
   ServiceLogWriter& w = serviceLogWriter;
   DWORD written = 0;
-  BOOL ok = WriteFile(w.file, bytes, static_cast<DWORD>(length), &written, nullptr);
+  // A write that fails part way still says how much it wrote.
+  WriteFile(w.file, bytes, static_cast<DWORD>(length), &written, nullptr);
   w.size += written;
-  if (ok && written == length) return true;
-  w.lostBytes += length - written;
-  return false;
+  w.lineOpen = logEndsWithinLine(w.lineOpen, bytes, written);
+  return written;
 }
 
 // The log becomes the one old copy, replacing the previous one; when it
@@ -160,6 +161,7 @@ void rotateLocked(bool continuing) {
     return;
   }
   w.rotationRetryFrom = 0;
+  w.lineOpen = false;
   char line[160];
   if (continuing && formatContinuationLine(now(), GetCurrentProcessId(), line, sizeof line) &&
       endWithCrLf(line, sizeof line))
@@ -171,53 +173,52 @@ bool rotationDueLocked() {
   return w.file && !w.released && logRotationDue(w.size, w.rotationRetryFrom);
 }
 
-// Every write of the log: rotation when due (unless the caller holds it back), the line of what was lost before
-// the first write that succeeds again, and never a wait. True when `bytes`
-// were written whole.
-bool writeLocked(const char* bytes, size_t length, bool mayRotate = true) {
+// The line of what was lost, when it is written whole; the count then starts
+// again. When it is not, the count stays as it was (the line itself is not
+// counted). A line that cannot be formatted is left out, the count kept.
+bool appendLostLineLocked() {
   ServiceLogWriter& w = serviceLogWriter;
-  if (!length) return true;
-  if (mayRotate && rotationDueLocked()) rotateLocked(true);
-  if (!openLocked()) {
-    w.lostBytes += length;
-    return false;
-  }
-  if (w.lostBytes) {
-    char line[200];
-    uint64_t lost = w.lostBytes;
-    if (formatLostOutputLine(now(), GetCurrentProcessId(), lost, line, sizeof line) &&
-        endWithCrLf(line, sizeof line)) {
-      w.lostBytes = 0;
-      if (!appendLocked(line, strlen(line))) {
-        // Still failing: the count stays as it was, the line itself not counted.
-        w.lostBytes = lost + length;
-        if (w.released) closeLocked();
-        return false;
-      }
-      // The log now ends with a whole line, whatever the lost output ended with.
-      w.serverLineOpen = false;
-    }
-  }
-  bool written = appendLocked(bytes, length);
-  if (w.released) closeLocked();
-  return written;
+  char line[200];
+  if (!formatLostOutputLine(now(), GetCurrentProcessId(), w.lostBytes, line, sizeof line) ||
+      !endWithCrLf(line, sizeof line))
+    return true;
+  size_t length = strlen(line);
+  if (appendLocked(line, length) != length) return false;
+  w.lostBytes = 0;
+  return true;
 }
 
-// A line of the host begins on a line of its own, even when the server's
-// output so far ends within one.
-void writeHostLocked(const char* bytes, size_t length) {
-  if (serviceLogWriter.serverLineOpen) {
-    writeLocked("\r\n", 2);
-    serviceLogWriter.serverLineOpen = false;
+// Every write of the log, a line of the host's or the server's output, in the
+// steps that planLogWrite gives: the open line ended, the rotation when due
+// (unless the caller holds it back), the line of what was lost, then the
+// bytes; never a wait. What is not written is counted as lost. True when
+// `bytes` were written whole.
+bool writeLocked(const char* bytes, size_t length, bool hostLine, bool mayRotate = true) {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!length) return true;
+  const LogWritePlan plan = planLogWrite(hostLine, w.lineOpen, mayRotate && rotationDueLocked(), w.lostBytes != 0);
+  size_t unwritten = length;
+  for (size_t i = 0; i < plan.count; ++i) {
+    const LogStep step = plan.steps[i];
+    if (step == LogStep::Rotation) {
+      rotateLocked(true);
+      continue;
+    }
+    if (!openLocked()) break;
+    if (step == LogStep::LineBreak && appendLocked("\r\n", 2) != 2) break;
+    if (step == LogStep::LostLine && !appendLostLineLocked()) break;
+    if (step == LogStep::Bytes) unwritten = length - appendLocked(bytes, length);
   }
-  writeLocked(bytes, length);
+  w.lostBytes += unwritten;
+  if (w.released) closeLocked();
+  return unwritten == 0;
 }
 
 // A marker line of the host, formatted with its line feed.
 void writeHostLine(char* line, size_t size) {
   if (!endWithCrLf(line, size)) return;
   Hold hold;
-  writeHostLocked(line, strlen(line));
+  writeLocked(line, strlen(line), true);
 }
 
 }  // namespace
@@ -238,7 +239,7 @@ bool openServiceLogWhenStandardErrorIsMissing() {
   }
   char line[160];
   if (formatRunStartLine(now(), GetCurrentProcessId(), line, sizeof line) && endWithCrLf(line, sizeof line))
-    writeLocked(line, strlen(line));
+    writeLocked(line, strlen(line), true);
   logInUse = true;
   return true;
 }
@@ -250,9 +251,9 @@ void writeServerOutput(const char* bytes, size_t length) {
   ServiceLogWriter& w = serviceLogWriter;
   keepOutput(w.serverOutputTail, bytes, length);
   // The server's open line ends in the old log before the log is moved aside.
-  size_t head = rotationDueLocked() ? serverBytesBeforeRotation(bytes, length, w.serverLineOpen, w.size) : 0;
-  if (head && writeLocked(bytes, head, false)) w.serverLineOpen = bytes[head - 1] != '\n';
-  if (head < length && writeLocked(bytes + head, length - head)) w.serverLineOpen = bytes[length - 1] != '\n';
+  size_t head = rotationDueLocked() ? serverBytesBeforeRotation(bytes, length, w.lineOpen, w.size) : 0;
+  if (head) writeLocked(bytes, head, false, false);
+  if (head < length) writeLocked(bytes + head, length - head, false);
 }
 
 size_t serverOutputTail(char* buffer, size_t size) {

@@ -46,8 +46,9 @@ struct ServiceLogWriter {
   uint64_t size;
   uint64_t rotationRetryFrom;
   uint64_t lostBytes;
-  // The Java process's output so far ends within a line.
-  bool serverLineOpen;
+  // The log, as this writer wrote it, ends within a line: the server's open
+  // line, or one that a failed write cut.
+  bool lineOpen;
   OutputTail serverOutputTail;
 };
 

@@ -47,6 +47,19 @@ size_t serverBytesBeforeRotation(const char* bytes, size_t length, bool lineOpen
   return lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - bytes) + 1 : length;
 }
 
+bool logEndsWithinLine(bool lineOpen, const char* bytes, size_t written) {
+  return written ? bytes[written - 1] != '\n' : lineOpen;
+}
+
+LogWritePlan planLogWrite(bool hostLine, bool lineOpen, bool rotationDue, bool outputLost) {
+  LogWritePlan plan = {};
+  if (lineOpen && (hostLine || outputLost)) plan.steps[plan.count++] = LogStep::LineBreak;
+  if (rotationDue) plan.steps[plan.count++] = LogStep::Rotation;
+  if (outputLost) plan.steps[plan.count++] = LogStep::LostLine;
+  plan.steps[plan.count++] = LogStep::Bytes;
+  return plan;
+}
+
 bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer, size_t size) {
   if (!size) return false;
   return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: service run started (process %lu"

@@ -35,6 +35,41 @@ const uint64_t serviceLogLineSlackBytes = 32u * 1024u;
 // the old log growing.
 size_t serverBytesBeforeRotation(const char* bytes, size_t length, bool lineOpen, uint64_t logSize);
 
+// Whether the log ends within a line after `written` bytes of `bytes` were
+// appended to it: unless the last of them is a line feed; as it did before
+// (`lineOpen`) when none were. A write that failed part way counts with what
+// it wrote, so a line it cut is known to be open.
+bool logEndsWithinLine(bool lineOpen, const char* bytes, size_t written);
+
+// The steps of one write to the log, in the order they are taken.
+enum class LogStep {
+  // A line break that ends the log's open line, in the log that holds that
+  // line: before the rotation, so that neither the line nor its end goes to
+  // the new log, which then begins with its continuation line and no empty
+  // line after it.
+  LineBreak,
+  // The log moved aside; the new one begins with the continuation line.
+  Rotation,
+  // The line that says how much output was lost since the last write that
+  // succeeded.
+  LostLine,
+  // The write's own bytes; always the last step.
+  Bytes,
+};
+
+struct LogWritePlan {
+  LogStep steps[4];
+  size_t count;
+};
+
+// The plan of a write: of a line of the host's (`hostLine`) or of the
+// server's output, to a log that ends within a line (`lineOpen`, whether it
+// is the server's open line or one a failed write cut), with a rotation due
+// or not, after output was lost or not. The host's line and the lost line
+// each begin on a line of their own; the server's output simply continues
+// its line. The writer stops at the first step that fails.
+LogWritePlan planLogWrite(bool hostLine, bool lineOpen, bool rotationDue, bool outputLost);
+
 // A local date and time, as the system gives it.
 struct LogTime {
   unsigned year, month, day, hour, minute, second;

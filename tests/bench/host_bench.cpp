@@ -9,16 +9,21 @@
 //  - STOP -> STOPPED, with a stand-in that obeys at once;
 //  - peak working set, against a minimal program that waits on a handle;
 //  - CPU while the server runs idle for 10 s, against the same waiting program;
-//  - 50 MiB printed by the stand-in through the host into the service log,
-//    against the same bytes written by the stand-in to a file of its own (the
-//    stand-in's own time for its writes), and the host's peak working set
-//    after that output.
+//  - 50 MiB printed by the stand-in through the host into the service log
+//    (the stand-in's own time for its writes), against the least that a host
+//    keeping the output can do (a minimal relay: an anonymous pipe of the
+//    host's size, copied by one thread into a file in 64 KiB reads), and
+//    against the same bytes written by the stand-in to a file of its own (no
+//    pipe at all); and the host's peak working set after that output.
 // Prints BENCH lines (bench_report.h); asserts nothing about them.
+//   host_bench          every figure
+//   host_bench output   only the output figures (a quicker run while tuning)
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,8 +39,10 @@ const char* const hostService = hostServiceName;
 const char minimalService[] = "UlvaneMinimalService";
 const int rounds = 9;
 const unsigned idleSeconds = 10;
-const int printRounds = 3;
+const int printRounds = 5;
 const char printedBytes[] = "52428800";  // 50 MiB
+// The host's output pipe holds as much (host/java_process.cpp).
+const DWORD relayPipeBytes = 64 * 1024;
 
 // Polls the stand-in's record; a 1 ms poll bounds the error of every start
 // figure alike.
@@ -199,9 +206,71 @@ double printToFile(StandIn& standIn, const std::string& dir) {
   return ms;
 }
 
+// The relay's one thread: copies the pipe into the file until every writer
+// has closed its end.
+struct Relay {
+  HANDLE readEnd;
+  HANDLE file;
+  char buffer[64 * 1024];
+};
+
+DWORD WINAPI relayThread(LPVOID parameter) {
+  Relay* relay = static_cast<Relay*>(parameter);
+  DWORD got = 0, written = 0;
+  while (ReadFile(relay->readEnd, relay->buffer, sizeof relay->buffer, &got, nullptr) && got)
+    WriteFile(relay->file, relay->buffer, got, &written, nullptr);
+  return 0;
+}
+
+// The same bytes, through the minimal relay into a file.
+double printThroughRelay(StandIn& standIn, const std::string& dir) {
+  standIn.setBehaviour(std::string("print-bytes=") + printedBytes + "\nlifetime-ms=0\n");
+  standIn.clearRecord();
+  const std::string path = dir + "\\bench-relay.txt";
+  static Relay relay;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE writeEnd = nullptr;
+  relay.readEnd = nullptr;
+  relay.file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (relay.file == INVALID_HANDLE_VALUE) return -1;
+  if (!CreatePipe(&relay.readEnd, &writeEnd, &inheritable, relayPipeBytes)) {
+    CloseHandle(relay.file);
+    return -1;
+  }
+  SetHandleInformation(relay.readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE thread = CreateThread(nullptr, 0, relayThread, &relay, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi = {};
+  std::string commandLine = "\"" + standIn.exePath() + "\"";
+  bool started = thread && CreateProcessA(standIn.exePath().c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &si, &pi);
+  // The stand-in holds the only write end from now on: the thread ends with it.
+  CloseHandle(writeEnd);
+  double ms = started ? printedMs(standIn) : -1;
+  if (started) {
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  if (thread) {
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+  }
+  CloseHandle(relay.readEnd);
+  CloseHandle(relay.file);
+  DeleteFileA(path.c_str());
+  return ms;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool outputOnly = argc > 1 && strcmp(argv[1], "output") == 0;
   std::string dir = "C:\\Ulvane Bench";
   makeDirectories(dir);
   std::string host = dir + "\\UlvaneWinservice.exe";
@@ -223,7 +292,7 @@ int main() {
   std::vector<double> hostStart, minimalStart, bareStart, hostStop;
   IdleFigures hostIdle;
   double minimalPeakKiB = -1;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < (outputOnly ? 0 : rounds); ++round) {
     // Each round in another order, so that no column always comes first.
     for (int step = 0; step < 3; ++step) {
       switch ((round + step) % 3) {
@@ -260,11 +329,24 @@ int main() {
       }
     }
   }
-  std::vector<double> throughHost, toFile;
+  std::vector<double> throughHost, throughRelay, toFile;
   double printingPeakKiB = -1;
   for (int round = 0; round < printRounds; ++round) {
     toFile.push_back(printToFile(standIn, dir));
+    throughRelay.push_back(printThroughRelay(standIn, dir));
     throughHost.push_back(printThroughHost(standIn, round == printRounds - 1 ? &printingPeakKiB : nullptr));
+  }
+  auto printOutputFigures = [&] {
+    printFigure("50 MiB of server output through the host into its log (ms), against a minimal relay",
+                median(throughHost), median(throughRelay), 1.1, 1);
+    printFigure("50 MiB of server output through the host into its log (ms), against the server writing a file",
+                median(throughHost), median(toFile), 1.5, 1);
+  };
+  if (outputOnly) {
+    deleteService(hostService);
+    deleteService(minimalService);
+    printOutputFigures();
+    return 0;
   }
   IdleFigures waiter = waiterFigures();
   deleteService(hostService);
@@ -284,8 +366,7 @@ int main() {
   printFigure("host peak working set (KiB), against a minimal service", hostIdle.peakKiB, minimalPeakKiB, -1, 0);
   printFigure("host CPU while idle 10 s (s), against a minimal waiting program", hostIdle.cpuSeconds,
               waiter.cpuSeconds, -1, 2);
-  printFigure("50 MiB of server output through the host into its log (ms), against the server writing a file",
-              median(throughHost), median(toFile), 1.5, 1);
+  printOutputFigures();
   printFigure("host peak working set after 50 MiB of output (KiB), against the idle host", printingPeakKiB,
               hostIdle.peakKiB, -1, 0);
   return 0;

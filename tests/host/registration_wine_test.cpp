@@ -122,8 +122,9 @@ TEST(Registration, InstallFromADirectoryWithBlanksThenAgainThenRemoveTwice) {
   EXPECT_EQ(static_cast<DWORD>(REG_DWORD), source.typesType);
   EXPECT_EQ(7u, source.types);
 
+  // Done gives 1 and failed 2, so that an installer can tell them apart.
   r = host.run("/INSTALL");
-  EXPECT_EQ(1u, r.exitCode);
+  EXPECT_EQ(2u, r.exitCode) << "installing over the registration fails";
   EXPECT_EQ(asWritten("Failed to install as 2000/NT service: " + systemText(ERROR_SERVICE_EXISTS) + "\n"), r.out);
   EXPECT_EQ("\"" + host.exe + "\"", registration(hostServiceName).binaryPath);
   EXPECT_TRUE(eventSource(hostServiceName).found) << "the failed install leaves the event source as it was";
@@ -135,7 +136,7 @@ TEST(Registration, InstallFromADirectoryWithBlanksThenAgainThenRemoveTwice) {
   EXPECT_FALSE(eventSource(hostServiceName).found) << "removed with the service";
 
   r = host.run("/uninstall");
-  EXPECT_EQ(1u, r.exitCode);
+  EXPECT_EQ(2u, r.exitCode) << "removing what is not registered fails";
   EXPECT_EQ(asWritten("Cannot access 2000/NT service \"Ulvane Server Manager\" for deletion: " +
                       systemText(ERROR_SERVICE_DOES_NOT_EXIST) + "\n"),
             r.out);
@@ -167,6 +168,7 @@ TEST(Registration, AFailedRemovalLeavesTheEventSource) {
   ASSERT_TRUE(eventSource(hostServiceName).found);
   ProcessResult r = host.run("-uninstall");
   EXPECT_EQ(0u, r.out.find("Cannot access 2000/NT service")) << r.out;
+  EXPECT_EQ(2u, r.exitCode);
   EXPECT_TRUE(eventSource(hostServiceName).found);
 }
 

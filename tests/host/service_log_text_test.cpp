@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,56 @@ TEST(ServiceLogText, ARotationWaitsForTheEndOfTheServersOpenLine) {
   for (const Case& c : cases)
     EXPECT_EQ(c.before, serverBytesBeforeRotation(c.bytes, strlen(c.bytes), c.lineOpen, c.size))
         << c.bytes << " " << c.lineOpen << " " << c.size;
+}
+
+// The log's line state follows what was written, also when a write failed
+// part way and so cut a line.
+TEST(ServiceLogText, TheLogEndsWithinALineUnlessWhatWasWrittenEndsWithALineFeed) {
+  struct Case {
+    const char* bytes;
+    size_t written;
+    bool before, after;
+  } cases[] = {{"whole\r\n", 7, true, false},   {"whole\r\n", 5, false, true}, {"whole\r\n", 6, false, true},
+               {"open", 4, false, true},        {"\n", 1, true, false},        {"nothing", 0, true, true},
+               {"nothing", 0, false, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.after, logEndsWithinLine(c.before, c.bytes, c.written)) << c.bytes << " " << c.written;
+}
+
+// The steps of a write, in order. A line of the host's, and the line of what
+// was lost, begin on a line of their own, the line break going to the log
+// that holds the open line, before a rotation: the server's open last line is
+// never split between the old log and the new one, and the new log's
+// continuation line is never followed by an empty line. The server's output
+// continues its line; past the slack a rotation cuts it (see above).
+TEST(ServiceLogText, AWriteEndsTheOpenLineBeforeTheRotationWhenItsFirstLineMustBeginOnItsOwn) {
+  const LogStep B = LogStep::LineBreak, R = LogStep::Rotation, L = LogStep::LostLine, W = LogStep::Bytes;
+  struct Case {
+    bool hostLine, lineOpen, rotationDue, outputLost;
+    std::vector<LogStep> steps;
+  } cases[] = {
+      {false, false, false, false, {W}},
+      {false, true, false, false, {W}},
+      {true, false, false, false, {W}},
+      {true, true, false, false, {B, W}},
+      {true, false, true, false, {R, W}},
+      // The STOPPED line after an open last line, with the log over its limit.
+      {true, true, true, false, {B, R, W}},
+      {false, true, true, false, {R, W}},
+      {false, false, false, true, {L, W}},
+      // A failed write that cut a line, or that came after an open line.
+      {false, true, false, true, {B, L, W}},
+      {true, true, false, true, {B, L, W}},
+      {false, false, true, true, {R, L, W}},
+      {false, true, true, true, {B, R, L, W}},
+      {true, true, true, true, {B, R, L, W}},
+  };
+  for (const Case& c : cases) {
+    LogWritePlan plan = planLogWrite(c.hostLine, c.lineOpen, c.rotationDue, c.outputLost);
+    ASSERT_LE(plan.count, 4u);
+    EXPECT_EQ(c.steps, std::vector<LogStep>(plan.steps, plan.steps + plan.count))
+        << "host " << c.hostLine << " open " << c.lineOpen << " due " << c.rotationDue << " lost " << c.outputLost;
+  }
 }
 
 TEST(ServiceLogText, MarkerLines) {

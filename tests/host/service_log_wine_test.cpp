@@ -2,11 +2,13 @@
 // standard output or error, so it and the Java process write into
 // UlvaneWinservice.log beside the executable. Console runs keep the console.
 #include "host_copy.h"
+#include "service_log_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -263,6 +265,52 @@ TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) 
   EXPECT_TRUE(std::regex_match(last[1], stoppedLine)) << last[1];
 }
 
+// The run ends with the server's last line open and the log just past its
+// limit: the STOPPED line moves the log aside, but the line break that ends
+// the server's line stays in the old log, and the new one holds the
+// continuation line and the STOPPED line, no empty line between them.
+TEST_F(ServiceLog, AnOpenLastLineEndsInTheOldLogWhenTheStoppedLineMovesItAside) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  // 10 whole lines and 50 bytes of the 11th, in one write; the log passes the
+  // limit within those 50 bytes, whatever the digits of the host's process
+  // id in its start line (here reckoned with 6).
+  const size_t printed = 1050;
+  char start[200];
+  ASSERT_TRUE(formatRunStartLine({2024, 1, 1, 0, 0, 0}, 999999, start, sizeof start));
+  const size_t startLength = strlen(start) + 1;  // and its carriage return
+  std::string before(logLimit - 1025 - startLength - 2, 'a');
+  before += "\r\n";
+  ASSERT_TRUE(writeFile(log, before));
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 20000));
+  ASSERT_TRUE(waitForLog("out 00000010 ", 1, 10000)) << "the open line in the log";
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+  ASSERT_TRUE(waitForLog(": reported STOPPED (", 1, 10000)) << logText().substr(0, 400);
+
+  std::string old;
+  ASSERT_TRUE(readFile(log + ".1", &old));
+  ASSERT_EQ(0u, old.compare(0, before.size(), before));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(old.substr(before.size()), &lines)) << "the old log ends with a whole line";
+  ASSERT_EQ(12u, lines.size());
+  EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  for (size_t i = 1; i <= 10; ++i) {
+    long number = -1;
+    EXPECT_TRUE(standInLine(lines[i], &number) && number == static_cast<long>(i) - 1) << lines[i];
+  }
+  EXPECT_EQ(0u, lines[11].find("out 00000010 ")) << lines[11];
+  EXPECT_EQ(printed % 100, lines[11].size());
+
+  lines.clear();
+  ASSERT_TRUE(logLines(logText(), &lines)) << logText();
+  ASSERT_EQ(2u, lines.size()) << logText();
+  EXPECT_TRUE(std::regex_match(lines[0], continuationLine)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
+}
+
 // A process that the server manager started, which inherited the output pipe
 // and outlives the Java process, holds nothing up: the stop ends in STOPPED
 // as usual, with the STOPPED line written, while it still runs.
@@ -421,6 +469,60 @@ TEST_F(FullDrive, TheJavaProcessNeverWaitsAndTheLossIsCounted) {
   EXPECT_GE(lost, printed) << "all the output and the start line";
   EXPECT_LT(lost, printed + 200);
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
+  removeTree(standInDir);
+}
+
+// The drive fills while the server's output streams: the last write that
+// fits in the log ends within a line. Once there is room again, the line
+// that says how much was lost begins on a line of its own all the same.
+TEST_F(FullDrive, TheLostOutputLineBeginsOnALineOfItsOwnAfterALineTheFullDriveCut) {
+  ASSERT_TRUE(makeDirectories(drive + "\\Ulvane"));
+  std::string standInDir = freshDirectory("Ulvane cut line stand-in");
+  HostCopy host(HostPlacement{drive + "\\Ulvane", standInDir});
+  ASSERT_TRUE(host.writeStandInSettings());
+  const unsigned long long printed = 1024 * 1024;
+  ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) +
+                                        "\nprint-when=print\nstdin=obey\nstop-when=go\n"));
+  ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
+
+  // The start line is in the log; then the drive fills, leaving the log only
+  // what is left of the page its start line began.
+  ASSERT_TRUE(startService(serviceName));
+  ASSERT_TRUE(host.standIn.waitFor("print-waits", 20000));
+  const std::string filler = drive + "\\filler";
+  ASSERT_TRUE(fill(filler));
+  ASSERT_TRUE(writeFile(standInDir + "\\print", ""));
+  std::string done;
+  ASSERT_TRUE(host.standIn.waitFor("printed=", 60000, &done));
+  EXPECT_NE(std::string::npos, done.find(" failed=0")) << done;
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(host.standIn.waitFor("stdin=78", 20000));
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  ASSERT_TRUE(writeFile(standInDir + "\\go", ""));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+
+  std::string text;
+  ASSERT_TRUE(readFile(host.dir + "\\UlvaneWinservice.log", &text));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(logLines(text, &lines)) << text.substr(0, 300);
+  ASSERT_GE(lines.size(), 4u) << text.substr(0, 300);
+  EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
+  const size_t last = lines.size() - 1;
+  // The lines that fitted, the last of them cut, ended by the host.
+  for (size_t i = 1; i + 2 < last; ++i) {
+    long number = -1;
+    EXPECT_TRUE(standInLine(lines[i], &number) && number == static_cast<long>(i) - 1) << lines[i];
+  }
+  const std::string& cut = lines[last - 2];
+  long number = -1;
+  EXPECT_TRUE(cut.compare(0, 4, "out ") == 0 && !standInLine(cut, &number)) << "a cut line: " << cut;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[last - 1], m, lostLine)) << lines[last - 1];
+  unsigned long long lost = strtoull(m[1].str().c_str(), nullptr, 10);
+  EXPECT_LT(lost, printed);
+  EXPECT_GT(lost, printed - 8192) << "the log's page held the rest";
+  EXPECT_TRUE(std::regex_match(lines[last], stoppedLine)) << lines[last];
   removeTree(standInDir);
 }
 

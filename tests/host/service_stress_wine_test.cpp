@@ -30,7 +30,7 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
     if (isReport(line)) ++reportLines;
     bool known = isReport(line) || line == "recording";
     for (const char* kind : {"control=", "create-process ", "dispatcher ", "register handler=", "event-source ",
-                             "event type="})
+                             "event type=", "output-pipe"})
       known = known || line.compare(0, strlen(kind), kind) == 0;
     EXPECT_TRUE(known) << "a line not written whole: " << line;
   }

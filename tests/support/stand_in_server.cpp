@@ -19,9 +19,12 @@
 //                          00000000 ...\r\n") on standard output, in writes of
 //                          8 KiB, as a chatty server's console does
 //   print-to=FILE          those bytes go to FILE beside it instead
+//   print-when=FILE        wait until FILE exists beside it before printing them
 //   load-shim=FILE         load FILE from the first element of the
 //                          -Djava.library.path on its command line and call the
 //                          native method, as the JVM would
+//   stdout-security=1      record the security descriptor of its standard
+//                          output (the DACL, as the handle it was given reads it)
 //   spawn-grandchild=1     start a copy of itself that only sleeps
 //   spawn-grandchild=inheriting  the same, inheriting its standard handles
 //   spawn-grandchild=printing    the same, inheriting its standard handles,
@@ -34,8 +37,11 @@
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
 //   line, the program name first), cwd=..., env=ENTRY (each, in block order), env-end,
+//   print-waits (before waiting for print-when's file),
 //   printed=N ms=T failed=F (after print-bytes: every write returned), started,
-//   stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N
+//   stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N,
+//   stdout-security=HEX (self-relative descriptor) or stdout-security=error N,
+//   and with it token-user=HEX (the SID of its token's user, the host's)
 #include <windows.h>
 
 #include <algorithm>
@@ -232,6 +238,36 @@ DWORD WINAPI floodThread(LPVOID) {
   for (;;) Sleep(INFINITE);
 }
 
+std::string hexOf(const void* bytes, DWORD length) {
+  std::string hex;
+  char digits[3];
+  for (DWORD i = 0; i < length; ++i) {
+    snprintf(digits, sizeof digits, "%02x", static_cast<const unsigned char*>(bytes)[i]);
+    hex += digits;
+  }
+  return hex;
+}
+
+void recordStandardOutputSecurity() {
+  HANDLE token = nullptr;
+  DWORD user[128];
+  DWORD needed = 0;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+      GetTokenInformation(token, TokenUser, user, sizeof user, &needed)) {
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
+    record("token-user=" + hexOf(sid, GetLengthSid(sid)));
+  }
+  if (token) CloseHandle(token);
+  unsigned char descriptor[4096];
+  if (!GetKernelObjectSecurity(GetStdHandle(STD_OUTPUT_HANDLE), DACL_SECURITY_INFORMATION, descriptor,
+                               sizeof descriptor, &needed)) {
+    record("stdout-security=error " + std::to_string(GetLastError()));
+    return;
+  }
+  record("stdout-security=" + hexOf(descriptor, std::min<DWORD>(GetSecurityDescriptorLength(descriptor),
+                                                                 sizeof descriptor)));
+}
+
 void recordStart(int argc, char** argv) {
   record("pid=" + std::to_string(GetCurrentProcessId()));
   record(std::string("cmdline=") + GetCommandLineA());
@@ -265,7 +301,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", err.c_str());
     fflush(stderr);
   }
+  if (behaviour("stdout-security") == "1") recordStandardOutputSecurity();
   std::string print = behaviour("print-bytes");
+  std::string printGate = behaviour("print-when");
+  if (!print.empty() && !printGate.empty()) {
+    record("print-waits");
+    while (GetFileAttributesA((directory() + printGate).c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+  }
   if (!print.empty()) printBytes(strtoull(print.c_str(), nullptr, 10), behaviour("print-to"));
   std::string shim = behaviour("load-shim");
   if (!shim.empty()) loadShim(shim);

@@ -1,0 +1,14 @@
+// The two Windows calls that make the Java process's output pipe, in a file
+// of their own so that a test program can link a version that logs what they
+// are asked: Wine neither has remote clients to refuse nor honours a client's
+// quality of service, so neither the refusal nor the client's level shows
+// there otherwise.
+#pragma once
+
+#include <windows.h>
+
+// CreateNamedPipeA of the pipe's one instance, inbound, `inboundBytes` of room.
+HANDLE createOutputPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD inboundBytes,
+                        SECURITY_ATTRIBUTES* security);
+// CreateFileA of its client end, for writing, shared with no one.
+HANDLE openOutputPipeClient(const char* name, SECURITY_ATTRIBUTES* security, DWORD flagsAndAttributes);

@@ -1,0 +1,33 @@
+// The output pipe's calls as host_control_probe links it (in place of
+// host/output_pipe_calls.cpp): passed on to Windows, then logged with what
+// they were asked, numbers in decimal. Lines:
+//   output-pipe open-mode=M pipe-mode=P descriptor=0|1 inheritable=0|1 created=0|1
+//   output-pipe-client flags=F descriptor=0|1 inheritable=0|1 opened=0|1
+#include "output_pipe_calls.h"
+#include "probe_log.h"
+
+#include <string>
+
+namespace {
+
+std::string securityText(const SECURITY_ATTRIBUTES* security) {
+  return std::string(" descriptor=") + (security && security->lpSecurityDescriptor ? "1" : "0") +
+         " inheritable=" + (security && security->bInheritHandle ? "1" : "0");
+}
+
+}  // namespace
+
+HANDLE createOutputPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD inboundBytes,
+                        SECURITY_ATTRIBUTES* security) {
+  HANDLE pipe = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, inboundBytes, 0, security);
+  probeLogAfterCall("output-pipe open-mode=" + std::to_string(openMode) + " pipe-mode=" + std::to_string(pipeMode) +
+                    securityText(security) + " created=" + (pipe != INVALID_HANDLE_VALUE ? "1" : "0"));
+  return pipe;
+}
+
+HANDLE openOutputPipeClient(const char* name, SECURITY_ATTRIBUTES* security, DWORD flagsAndAttributes) {
+  HANDLE client = CreateFileA(name, GENERIC_WRITE, 0, security, OPEN_EXISTING, flagsAndAttributes, nullptr);
+  probeLogAfterCall("output-pipe-client flags=" + std::to_string(flagsAndAttributes) + securityText(security) +
+                    " opened=" + (client != INVALID_HANDLE_VALUE ? "1" : "0"));
+  return client;
+}
