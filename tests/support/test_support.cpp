@@ -249,10 +249,11 @@ int runUnixScript(const std::string& unixBase, const std::string& script, DWORD 
   // move, so that a status half written is never read.
   const std::string shell = unixBase + ".sh", status = unixBase + ".status";
   DeleteFileA(winPath(status).c_str());
-  if (!writeFile(winPath(shell),
-                 "(\n" + script + "\n)\necho $? > " + status + ".part && mv " + status + ".part " + status + "\n"))
+  // Quoted for the shell and for the command line: the path may hold blanks.
+  if (!writeFile(winPath(shell), "(\n" + script + "\n)\necho $? > '" + status + ".part' && mv '" + status +
+                                     ".part' '" + status + "'\n"))
     return -1;
-  std::string commandLine = "/bin/sh " + shell;
+  std::string commandLine = "/bin/sh \"" + shell + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};

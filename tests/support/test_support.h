@@ -81,9 +81,9 @@ ProcessResult runProcess(const std::string& commandLine, const std::string& curr
 // there is none.
 std::string winePrefix();
 // Runs `script` with /bin/sh outside Wine, through the files `unixBase`.sh
-// and `unixBase`.status (a Linux path), which it removes again; gives the
-// script's exit status, or -1 when it did not start or did not end within
-// `timeoutMs`.
+// and `unixBase`.status (a Linux path, blanks allowed, no quote), which it
+// removes again; gives the script's exit status, or -1 when it did not start
+// or did not end within `timeoutMs`.
 int runUnixScript(const std::string& unixBase, const std::string& script, DWORD timeoutMs = 20000);
 
 bool processAlive(DWORD processId);
