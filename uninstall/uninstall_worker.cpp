@@ -25,7 +25,6 @@ char InstallDirectory[removalPathSize];
 
 const char uninstallParentKey[] = ULVANE_UNINSTALL_PARENT_KEY;
 const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
-const size_t finishedTextSize = 1024;
 
 // True when the key is gone afterwards. One that cannot be opened for any
 // reason but its absence is still there.
@@ -38,6 +37,11 @@ bool removeUninstallEntry() {
   LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);
   if (opened == ERROR_SUCCESS) RegCloseKey(key);
   return opened == ERROR_FILE_NOT_FOUND;
+}
+
+// Each name that goes at restart, by its path, for the last box.
+void noteFate(const ListedNameReport& report, void* context) {
+  if (report.fate == ListedFate::scheduled) noteScheduledName(*static_cast<RemovalOutcome*>(context), report.path);
 }
 
 // Reads the data and removes the product: false, with nothing removed, when
@@ -53,12 +57,23 @@ bool removeProduct(RemovalOutcome* outcome) {
 
   // Stopped first, so that the host's files are no longer in use.
   outcome->serviceLeft = !removeProductService(InstallDirectory);
-  outcome->filesLeft = removeListedNames(InstallDirectory, data, windowsRemoval);
+  ListedRemovalTally listed;
+  listed.sink = noteFate;
+  listed.sinkContext = outcome;
+  removeListedNames(InstallDirectory, data, windowsRemoval, &listed);
+  outcome->filesLeft = listed.filesLeft;
+  outcome->namesLeftAlone = listed.leftAlone;
+  outcome->directoriesLeft = listed.directoriesLeft;
   // Without a shell to talk to, the group's folders are cleared by hand.
-  if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
+  if (!removeProgramGroup()) {
+    ListedRemovalTally group;
+    group.sink = noteFate;
+    group.sinkContext = outcome;
+    outcome->groupLeft = !removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval, &group);
+  }
   data.clear();
   outcome->keyLeft = !removeUninstallEntry();
-  startSelfRemoval(executablePath, InstallDirectory);
+  outcome->selfRemovalLeft = !startSelfRemoval(executablePath, InstallDirectory);
   return true;
 }
 
@@ -81,7 +96,7 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
     reportExtractionFailure(window);
     return 0;
   }
-  char text[finishedTextSize];
+  char text[finishedBoxTextSize];
   finishedBoxText(outcome, InstallDirectory, text, sizeof text);
   MessageBoxA(window, text, "Finished", MB_OK);
   // Posted, not sent: the window procedure ends the loop, the window stays.
@@ -91,6 +106,6 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
 
 int runSilentRemoval() {
   RemovalOutcome outcome;
-  if (!removeProduct(&outcome)) return 1;
+  if (!removeProduct(&outcome)) return exitDataUnreadable;
   return silentExitCode(outcome);
 }

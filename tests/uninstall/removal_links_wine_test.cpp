@@ -191,17 +191,82 @@ TEST(WindowsRemovalOperations, WhatEachResultMeansForTheRemoval) {
   EXPECT_EQ((std::vector<std::string>{"held.txt", "link (link)", "plain.txt"}), entries);
   EXPECT_FALSE(windowsRemoval.listDirectory((directory + "\\missing").c_str(), collectEntry, &entries, nullptr));
 
-  // A deletion tells whether the name stayed: a file held open without delete
-  // sharing does, a missing one never was.
+  // A deletion tells whether the name stayed, and why: a file held open
+  // without delete sharing does, a missing one never was.
   HANDLE held = CreateFileA((directory + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  EXPECT_FALSE(windowsRemoval.deleteFile((directory + "\\held.txt").c_str(), nullptr));
+  unsigned long why = 0;
+  EXPECT_FALSE(windowsRemoval.deleteFile((directory + "\\held.txt").c_str(), &why, nullptr));
+  EXPECT_NE(0u, why);
+  // Held so, it can neither be renamed aside nor deleted, but scheduled for
+  // the next restart under its own name.
+  EXPECT_FALSE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\aside.tmp").c_str(),
+                                          &why, nullptr));
+  EXPECT_EQ(static_cast<unsigned long>(ERROR_SHARING_VIOLATION), why);
   CloseHandle(held);
-  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\plain.txt").c_str(), nullptr));
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\plain.txt").c_str(), &why, nullptr));
+  EXPECT_EQ(0u, why);
   EXPECT_FALSE(pathExists(directory + "\\plain.txt"));
-  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\missing.txt").c_str(), nullptr));
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\missing.txt").c_str(), &why, nullptr));
+  EXPECT_EQ(static_cast<unsigned long>(ERROR_FILE_NOT_FOUND), why);
   EXPECT_TRUE(pathExists(directory + "\\held.txt"));
+
+  // A rename aside never replaces a name that is taken.
+  ASSERT_TRUE(writeFile(directory + "\\taken.tmp", "someone's"));
+  EXPECT_FALSE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\taken.tmp").c_str(),
+                                          &why, nullptr));
+  EXPECT_EQ(removalErrorAlreadyExists, why);
+  std::string bytes;
+  EXPECT_TRUE(readFile(directory + "\\taken.tmp", &bytes));
+  EXPECT_EQ("someone's", bytes);
+  EXPECT_TRUE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\aside.tmp").c_str(),
+                                         &why, nullptr));
+  EXPECT_TRUE(pathExists(directory + "\\aside.tmp"));
+
+  // A directory that still holds something stays and says so; an empty one
+  // goes; a missing one never was.
+  ASSERT_TRUE(makeDirectories(directory + "\\full\\inner"));
+  EXPECT_FALSE(windowsRemoval.removeDirectory((directory + "\\full").c_str(), &why, nullptr));
+  EXPECT_EQ(removalErrorDirectoryNotEmpty, why);
+  EXPECT_TRUE(windowsRemoval.removeDirectory((directory + "\\full\\inner").c_str(), &why, nullptr));
+  EXPECT_EQ(0u, why);
+  EXPECT_TRUE(windowsRemoval.removeDirectory((directory + "\\gone").c_str(), &why, nullptr));
+  EXPECT_NE(0u, why);
+
+  // What a name left alone is: there, absent, or not to be told.
+  EXPECT_EQ(NameState::present, windowsRemoval.nameState((directory + "\\link").c_str(), nullptr));
+  EXPECT_EQ(NameState::absent, windowsRemoval.nameState((directory + "\\missing.txt").c_str(), nullptr));
+  EXPECT_EQ(NameState::unreadable, windowsRemoval.nameState(unreadable.c_str(), nullptr));
+}
+
+// A directory held for its names cannot be renamed, so no link can take its
+// place, until it is released; a link is not held, nor an unreadable name; a
+// missing directory holds nothing and is no link.
+TEST(WindowsRemovalOperations, AHeldDirectoryCannotBeSwappedForALink) {
+  std::string directory = freshDirectory("Ulvane held");
+  std::string outside = freshDirectory("Ulvane held target");
+  ASSERT_TRUE(makeDirectories(directory + "\\lib"));
+  ASSERT_TRUE(writeFile(directory + "\\lib\\a.jar", "x"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\link", outside));
+  const std::string lib = directory + "\\lib", moved = directory + "\\moved";
+
+  void* held = nullptr;
+  ASSERT_TRUE(windowsRemoval.holdDirectory(lib.c_str(), &held, nullptr));
+  ASSERT_NE(nullptr, held);
+  EXPECT_FALSE(MoveFileA(lib.c_str(), moved.c_str()));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  // Its names can still be removed meanwhile.
+  EXPECT_TRUE(DeleteFileA((lib + "\\a.jar").c_str()));
+  windowsRemoval.releaseDirectory(held, nullptr);
+  EXPECT_TRUE(MoveFileA(lib.c_str(), moved.c_str()));
+
+  held = reinterpret_cast<void*>(1);
+  EXPECT_FALSE(windowsRemoval.holdDirectory((directory + "\\link").c_str(), &held, nullptr));
+  EXPECT_EQ(nullptr, held);
+  EXPECT_FALSE(windowsRemoval.holdDirectory((directory + "\\bad\"name").c_str(), &held, nullptr));
+  EXPECT_TRUE(windowsRemoval.holdDirectory((directory + "\\missing").c_str(), &held, nullptr));
+  EXPECT_EQ(nullptr, held);
 }
 
 }  // namespace

@@ -415,8 +415,8 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
   ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
 }
 
-bool deleteFileOf(const char* path, void*) { return DeleteFileA(path) != 0; }
-void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
+bool deleteFileOf(const char* path, unsigned long*, void*) { return DeleteFileA(path) != 0; }
+bool removeDirectoryOf(const char* path, unsigned long*, void*) { return RemoveDirectoryA(path) != 0; }
 
 // The order of a try after every file, with the real file operations, on a
 // copy of an installation (which has no links, so none is looked for).
@@ -426,7 +426,8 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const std::
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
-                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr});
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
