@@ -468,19 +468,31 @@ void leaveBehindLink(Run& run, const char* name, const char* path, bool director
   report(run, name, path, ListedFate::throughLink, directory, 0);
 }
 
+void countEntry(const char*, bool, void* sink) { ++*static_cast<uint32_t*>(sink); }
+
+// The directory that stayed still holds something. Windows refuses some
+// removals for another reason first (a directory that is a running program's
+// current directory), so it is listed to tell.
+bool holdsSomething(const Run& run, const char* path, unsigned long error) {
+  if (error == removalErrorDirectoryNotEmpty) return true;
+  uint32_t entries = 0;
+  return run.operations.listDirectory &&
+         run.operations.listDirectory(path, countEntry, &entries, run.operations.context) && entries > 0;
+}
+
 // A listed directory: removed when empty; one that holds files scheduled at
-// restart is scheduled after them; one that stays for another reason than
-// what it holds counts.
+// restart is scheduled after them, and so is an empty one that cannot be
+// removed now (in use); one kept by what it holds does not count, but one
+// that stays for another reason does.
 void removeListedDirectory(Run& run, const char* name, const char* path) {
   const RemovalOperations& operations = run.operations;
   forgetChecked(run);
   unsigned long error = 0;
   if (operations.removeDirectory(path, &error, operations.context)) {
     report(run, name, path, error == 0 ? ListedFate::removed : ListedFate::absent, true, error);
-  } else if (error == removalErrorDirectoryNotEmpty) {
-    if (!run.restartDirectories.holdsAny(path) || !run.restartDirectories.add(path))
-      report(run, name, path, ListedFate::kept, true, error);
-  } else {
+  } else if (holdsSomething(run, path, error) && !run.restartDirectories.holdsAny(path)) {
+    report(run, name, path, ListedFate::kept, true, error);
+  } else if (!operations.deleteAtRestart || !run.restartDirectories.add(path)) {
     ++run.tally.directoriesLeft;
     report(run, name, path, ListedFate::failed, true, error);
   }

@@ -682,16 +682,21 @@ TEST(ListedRemoval, WhatStaysIsCountedByWhyItStays) {
     EXPECT_EQ(0u, removeListedNames(kInstall, data, everything ? withEverything(run) : on(run), &tally));
     // Left alone and there: the link, the name behind one, the name too long,
     // the listed link; the name behind a link that is not there, the unsafe
-    // one and the directory kept by a user's file are not counted.
+    // one and the directory kept by a user's file are not counted. The empty
+    // directory that cannot be removed now goes at restart, or counts.
     EXPECT_EQ(everything ? 4u : 5u, tally.leftAlone);
-    EXPECT_EQ(1u, tally.directoriesLeft);
+    EXPECT_EQ(everything ? 0u : 1u, tally.directoriesLeft);
     EXPECT_EQ(0u, tally.filesLeft);
-    EXPECT_EQ(0u, tally.scheduled);
+    EXPECT_EQ(everything ? 1u : 0u, tally.scheduled);
+    EXPECT_EQ(everything ? std::vector<std::string>{"C:\\U\\busy"} : std::vector<std::string>{}, run.restart);
     EXPECT_EQ((std::vector<std::string>{
                   "C:\\U\\bin\\tool.exe a link", "C:\\U\\bin\\a.exe removed", "C:\\U\\sub\\f.dll through a link",
                   everything ? "C:\\U\\sub\\none.dll absent" : "C:\\U\\sub\\none.dll through a link",
-                  tooLong + " too long", "..\\X\\victim.txt unsafe", "C:\\U\\busy (dir) failed",
-                  "C:\\U\\data (dir) kept", "C:\\U\\cache (dir) a link", "C:\\U\\bin (dir) kept"}),
+                  tooLong + " too long", "..\\X\\victim.txt unsafe",
+                  everything ? "C:\\U\\data (dir) kept" : "C:\\U\\busy (dir) failed",
+                  everything ? "C:\\U\\cache (dir) a link" : "C:\\U\\data (dir) kept",
+                  everything ? "C:\\U\\bin (dir) kept" : "C:\\U\\cache (dir) a link",
+                  everything ? "C:\\U\\busy (dir) scheduled" : "C:\\U\\bin (dir) kept"}),
               fates.lines);
   }
 }

@@ -20,10 +20,20 @@ using namespace ulvane_test;
 
 namespace {
 
+const std::string removedExceptFor = "Ulvane has been removed from the system, except for:\n";
+const std::string byHand = "They could not be removed (in use, access denied, or left alone); remove them by hand.";
+
+std::string namesLeftAlone(int n) {
+  return std::to_string(n) + (n == 1 ? " listed name" : " listed names") +
+         " left alone in the installation directory (a link on the way or in its place, attributes that cannot be "
+         "read, or a path too long)\n";
+}
+
 // Runs the uninstaller, answers Yes, calls `atTheBox` while the success box
-// is up, answers it and expects exit code 0.
+// is up, answers it, expects it to say `finishedText` and exit code 0.
 template <typename AtTheBox>
-void uninstallWithYes(const std::string& executable, const std::string& temporary, AtTheBox atTheBox) {
+void uninstallWithYes(const std::string& executable, const std::string& temporary, const std::string& finishedText,
+                      AtTheBox atTheBox) {
   UninstallerRun run;
   ASSERT_TRUE(run.start(executable, temporary));
   ASSERT_TRUE(answerMessageBox("Confirm Uninstallation", "&Yes", boxTimeout));
@@ -32,7 +42,7 @@ void uninstallWithYes(const std::string& executable, const std::string& temporar
   atTheBox();
   std::string text;
   ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout, &text));
-  EXPECT_EQ("Ulvane has been removed from the system.", text);
+  EXPECT_EQ(finishedText, text);
   DWORD exitCode = 99;
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
   EXPECT_EQ(0u, exitCode);
@@ -78,7 +88,8 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   ASSERT_EQ(20u, throughLink);
   for (const std::string& path : others) ASSERT_TRUE(pathExists(path)) << path;
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // The names behind the link, and the link itself, are left alone and said so.
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, removedExceptFor + namesLeftAlone(21) + byHand, [&] {
     for (const std::string& path : others) EXPECT_FALSE(pathExists(path)) << path;
     EXPECT_FALSE(isDirectory(programGroupFolder("Ulvane")));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
@@ -118,7 +129,8 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
                                       "\\empty\\"}),
             targetsBefore);
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // cache/notes.txt and cache\old behind a link, cache and spare links.
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, removedExceptFor + namesLeftAlone(4) + byHand, [&] {
     EXPECT_EQ(targetsBefore, treeBelow(outside, true));
     std::vector<std::string> left = treeBelow(directory, true);
     // The executable's content is not of interest.
@@ -151,7 +163,9 @@ TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
   ASSERT_TRUE(writeFile(plain + "\\Start Server.lnk", "link"));
   const std::vector<std::string> targetBefore = treeBelow(outside, true);
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // The user's folder is a link: the group's item there is left alone.
+  const std::string groupStays = removedExceptFor + "items of the program group \"Ulvane\"\n" + byHand;
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, groupStays, [&] {
     EXPECT_EQ(targetBefore, treeBelow(outside, true));
     EXPECT_EQ(linkAttributes, GetFileAttributesA(linked.c_str()));
     EXPECT_FALSE(pathExists(plain));
