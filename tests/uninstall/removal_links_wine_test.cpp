@@ -142,6 +142,30 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   EXPECT_EQ(targetsBefore, treeBelow(outside, true));
 }
 
+TEST(RemovalThroughLinks, ASilentRunOverANameBehindALinkExitsWithTwo) {
+  // A deployment tool learns that something stayed: the listed file reached
+  // through the link, and the listed link itself.
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link target");
+  std::string temporary = freshDirectory("Ulvane temp");
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\nfile\tcache\\notes.txt\ndir\tcache\n", &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(writeFile(outside + "\\notes.txt", "someone else's"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\cache", outside));
+  const std::vector<std::string> targetBefore = treeBelow(outside, true);
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary, "/S"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(60000, &exitCode));
+  EXPECT_EQ(2u, exitCode);
+  EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
+  EXPECT_EQ(linkAttributes, GetFileAttributesA((directory + "\\cache").c_str()));
+  EXPECT_EQ(targetBefore, treeBelow(outside, true));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+}
+
 TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
   // No Program Manager, so the uninstaller clears the group's folders itself:
   // the user's is a link to a directory elsewhere that holds an item's file,
