@@ -17,11 +17,6 @@ size_t componentsOf(const char* path) {
   return n;
 }
 
-int deeperFirst(const void* a, const void* b) {
-  size_t da = componentsOf(static_cast<const char*>(a)), db = componentsOf(static_cast<const char*>(b));
-  return da > db ? -1 : da < db ? 1 : 0;
-}
-
 }  // namespace
 
 RestartDirectories::~RestartDirectories() { free(paths_); }
@@ -57,6 +52,19 @@ bool RestartDirectories::holdsAny(const char* directory) const {
   return false;
 }
 
+// An insertion sort: there are as many as directories hold files in use,
+// which are few.
 void RestartDirectories::sortDeepestFirst() {
-  if (count_ > 1) qsort(paths_, count_, removalPathSize, deeperFirst);
+  char moving[removalPathSize];
+  for (uint32_t i = 1; i < count_; ++i) {
+    char* entry = paths_ + static_cast<size_t>(i) * removalPathSize;
+    size_t depth = componentsOf(entry);
+    uint32_t j = i;
+    while (j > 0 && componentsOf(at(j - 1)) < depth) --j;
+    if (j == i) continue;
+    memcpy(moving, entry, removalPathSize);
+    char* to = paths_ + static_cast<size_t>(j) * removalPathSize;
+    memmove(to + removalPathSize, to, static_cast<size_t>(i - j) * removalPathSize);
+    memcpy(to, moving, removalPathSize);
+  }
 }
