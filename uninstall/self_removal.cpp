@@ -62,16 +62,15 @@ bool writeAll(HANDLE file, const char* text) {
 // From TMP (unset: null) to the started script. A value too long for the
 // buffer (which no environment holds) writes no script at all. True when the
 // script was written and started.
-bool writeAndStart(const char* executablePath, const char* installDirectory, char* tmp) {
+bool writeAndStart(const char* executablePath, const char* installDirectory, char* tmp, char* scriptPath) {
   EnvironmentRead read = readEnvironmentVariable("TMP", tmp, tmpCapacity, nullptr);
   if (read == EnvironmentRead::TooLong) return false;
   TemporaryNameInputs inputs = {read == EnvironmentRead::Read ? tmp : nullptr, existsOrDenied, nullptr};
 
   char baseName[256];
   if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return false;
-  char scriptPath[256];
   if (!writeRemovalScript(executablePath, installDirectory, baseName, attributesReadable, nullptr, scriptPath,
-                          sizeof scriptPath))
+                          scriptPathSize))
     return false;
 
   // In quotes; the full path has at most 255 characters.
@@ -118,10 +117,13 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
   return written;
 }
 
-bool startSelfRemoval(const char* executablePath, const char* installDirectory) {
+bool startSelfRemoval(const char* executablePath, const char* installDirectory, char* scriptPath) {
+  char ownPath[scriptPathSize];
+  if (!scriptPath) scriptPath = ownPath;
+  scriptPath[0] = '\0';
   char* tmp = static_cast<char*>(malloc(tmpCapacity));
   if (!tmp) return false;
-  bool started = writeAndStart(executablePath, installDirectory, tmp);
+  bool started = writeAndStart(executablePath, installDirectory, tmp, scriptPath);
   free(tmp);
   return started;
 }

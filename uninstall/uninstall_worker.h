@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+// Keeps WinMain's arguments for the run, and the log that /LOG= asks for;
+// called before the removal starts, on the main thread.
+void takeArguments(const char* arguments);
+
 // Thread routine of the one worker; the argument is the hidden window.
 DWORD WINAPI uninstallWorker(LPVOID window);
 
