@@ -81,7 +81,10 @@ void nameFateText(const ListedNameReport& report, const char* errorText, char* t
   appendText(text, size, report.directory ? "directory " : "file ");
   appendText(text, size, report.path[0] || !report.name ? report.path : report.name);
   appendText(text, size, ": ");
-  appendText(text, size, fateWords(report.fate));
+  // A directory is scheduled after the files in it, not for being in use.
+  appendText(text, size, report.directory && report.fate == ListedFate::scheduled
+                             ? "scheduled for deletion at the next restart, after what is scheduled in it"
+                             : fateWords(report.fate));
   if (report.fate == ListedFate::scheduled && report.renamedTo) {
     appendText(text, size, ", renamed to ");
     appendText(text, size, report.renamedTo);

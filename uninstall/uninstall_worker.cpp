@@ -126,7 +126,7 @@ bool removeProduct(RemovalOutcome* outcome) {
   outcome->directoriesLeft = listed.directoriesLeft;
   // Without a shell to talk to, the group's folders are cleared by hand.
   if (removeProgramGroup()) {
-    logLine("program group \"Ulvane\": deleted over DDE");
+    logLine("program group \"Ulvane\": its deletion sent to Program Manager over DDE");
   } else {
     logLine("program group \"Ulvane\": no Program Manager answered over DDE; its folders are cleared by hand");
     ListedRemovalTally group;

@@ -68,7 +68,7 @@ TEST(LogLine, TellsEachNamesFate) {
       {{"lib\\tools.jar", path, nullptr, ListedFate::failed, false, 5}, "Access denied.",
        "file C:\\U\\lib\\tools.jar: stayed (error 5: Access denied.)"},
       {{nullptr, "C:\\U\\lib", nullptr, ListedFate::scheduled, true, 0}, nullptr,
-       "directory C:\\U\\lib: in use: scheduled for deletion at the next restart"},
+       "directory C:\\U\\lib: scheduled for deletion at the next restart, after what is scheduled in it"},
       {{"docs", "C:\\U\\docs", nullptr, ListedFate::kept, true, 145}, "not empty",
        "directory C:\\U\\docs: kept: it holds what stayed or files never listed"},
   };

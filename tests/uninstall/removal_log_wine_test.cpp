@@ -115,7 +115,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
            "file " + d + "\\data\\listed.txt: removed",
            "directory " + d + "\\cache: left alone: a link",
            "directory " + d + "\\data: kept: it holds what stayed or files never listed",
-           "directory " + d + "\\bin: in use: scheduled for deletion at the next restart",
+           "directory " + d + "\\bin: scheduled for deletion at the next restart, after what is scheduled in it",
            std::string("service UlvaneServerManager: none of this installation is left (deleted, or none was "
                        "registered or it is another's)"),
            std::string("uninstall key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
