@@ -25,6 +25,13 @@
 // listing does not show, or a listing that fails, is read on its own). Once a
 // directory has been tried for removal it may be gone, and what was found,
 // the listing too, is forgotten.
+//
+// The directories found to be no link are held open, without sharing their
+// deletion, until the next directory is tried: so none of them can be
+// renamed and replaced by a link while the names in it are removed. Each is
+// closed before a directory is removed, since its own handle would keep it.
+// (Checking every directory again before each deletion would do the same at
+// a read per directory per name; holding costs one open per directory.)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +40,7 @@
 #include "listed_removal.h"
 #include "path_text.h"
 #include "removal_paths.h"
+#include "restart_directories.h"
 
 namespace {
 
@@ -161,23 +169,6 @@ void addTriesForParents(Plan& plan, unsigned char* attempts) {
   }
 }
 
-// No directory on the way from the install directory to `path` is a link.
-// `checked` is the deepest directory found to be no link so far (or ""), and
-// becomes the deepest one of this path when all of them are found so.
-bool reachedWithoutLink(const char* installDirectory, const char* path, char* checked,
-                        const RemovalOperations& operations) {
-  size_t ends[maxLinkChecks];
-  size_t count = directoriesToCheckForLinks(installDirectory, path, checked, ends);
-  char directory[removalPathSize];
-  for (size_t i = 0; i < count; ++i) {
-    memcpy(directory, path, ends[i]);
-    directory[ends[i]] = '\0';
-    if (operations.isLink(directory, operations.context)) return false;
-  }
-  if (count > 0) memcpy(checked, directory, ends[count - 1] + 1);
-  return true;
-}
-
 // The entries of one directory as its listing gave them, each with whether it
 // is a link, found by name ignoring the case of ASCII letters. Its storage is
 // kept from one directory to the next.
@@ -304,27 +295,224 @@ size_t directoryLength(const char* path) {
   return length;
 }
 
+// The state of one removal run: what was found to be no link and is held
+// open, the listing, the files scheduled at restart and their directories.
+struct Run {
+  Run(const char* install, const RemovalOperations& ops, ListedRemovalTally& counts)
+      : installDirectory(install), operations(ops), tally(counts) {}
+  const char* installDirectory;
+  const RemovalOperations& operations;
+  ListedRemovalTally& tally;
+  // The deepest directory found to be no link (or ""), and the handles that
+  // hold it and every directory above it, outermost first.
+  char checked[removalPathSize] = "";
+  void* held[maxLinkChecks];
+  size_t heldCount = 0;
+  DirectoryListing listing;
+  RestartDirectories restartDirectories;
+  unsigned asideNumber = 0;
+};
+
+void report(Run& run, const char* name, const char* path, ListedFate fate, bool directory, unsigned long error,
+            const char* renamedTo = nullptr) {
+  if (!run.tally.sink) return;
+  ListedNameReport r = {name, path, renamedTo, fate, directory, error};
+  run.tally.sink(r, run.tally.sinkContext);
+}
+
+void releaseHeld(Run& run) {
+  while (run.heldCount > 0) {
+    void* handle = run.held[--run.heldCount];
+    if (handle && run.operations.releaseDirectory) run.operations.releaseDirectory(handle, run.operations.context);
+  }
+  run.checked[0] = '\0';
+}
+
+// Before a directory is tried: nothing found is kept, nothing held.
+void forgetChecked(Run& run) {
+  releaseHeld(run);
+  run.listing.forget();
+}
+
+// `checked` is a directory of `path`, above its last component.
+bool continuesChecked(const char* checked, const char* path) {
+  size_t known = strlen(checked);
+  return known > 0 && known < strlen(path) && isPathSeparator(path[known]) &&
+         equalsIgnoringAsciiCase(path, checked, known);
+}
+
+// No directory on the way from the install directory to `path` is a link;
+// each is held from now on. What was found for the last path is kept where
+// this one goes on below it.
+bool reachedWithoutLink(Run& run, const char* path) {
+  if (!continuesChecked(run.checked, path)) releaseHeld(run);
+  size_t ends[maxLinkChecks];
+  size_t count = directoriesToCheckForLinks(run.installDirectory, path, run.checked, ends);
+  const RemovalOperations& operations = run.operations;
+  char directory[removalPathSize];
+  for (size_t i = 0; i < count; ++i) {
+    memcpy(directory, path, ends[i]);
+    directory[ends[i]] = '\0';
+    bool through;
+    if (operations.holdDirectory && run.heldCount < maxLinkChecks) {
+      void* handle = nullptr;
+      through = operations.holdDirectory(directory, &handle, operations.context);
+      if (through) run.held[run.heldCount++] = handle;
+    } else {
+      through = !operations.isLink(directory, operations.context);
+    }
+    if (!through) {
+      releaseHeld(run);
+      return false;
+    }
+  }
+  if (count > 0) memcpy(run.checked, directory, ends[count - 1] + 1);
+  return true;
+}
+
+// A name left alone that is still there counts as staying.
+NameState stateOf(const Run& run, const char* path) {
+  return run.operations.nameState ? run.operations.nameState(path, run.operations.context) : NameState::present;
+}
+
 // True when the name at `path` is to be left alone: a link, or unreadable.
 // Looked up in the listing of its directory when the name is a plain last
 // component, else read on its own. A directory is listed anew only for a
 // name whose next listed file lies in it too (`nextInSameDirectory`), so
 // that names of directories listed in turn cost no listing each.
-bool leaveAlone(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
-                const RemovalOperations& operations) {
+bool leaveAlone(Run& run, const char* path, bool nextInSameDirectory, ListedFate* fate) {
+  const RemovalOperations& operations = run.operations;
   size_t length = directoryLength(path);
   bool link = false;
   if (operations.listDirectory && length > 0 && !isPathSeparator(path[length - 1]) && path[length + 1] &&
-      listing.find(path, length, path + length + 1, nextInSameDirectory, &link, operations))
+      run.listing.find(path, length, path + length + 1, nextInSameDirectory, &link, operations)) {
+    *fate = ListedFate::link;
     return link;
-  return operations.isLink(path, operations.context);
+  }
+  if (!operations.isLink(path, operations.context)) return false;
+  *fate = stateOf(run, path) == NameState::unreadable ? ListedFate::unreadable : ListedFate::link;
+  return true;
+}
+
+// Renames the file that stayed aside and schedules that name for deletion at
+// restart, or its own name when it cannot be renamed; its directory is
+// scheduled after it. False when nothing could be scheduled: the file is then
+// under its own name again where it could be put back.
+bool scheduleAtRestart(Run& run, const char* name, const char* path, unsigned long deleteError) {
+  const RemovalOperations& operations = run.operations;
+  if (!operations.deleteAtRestart) return false;
+  char aside[removalPathSize];
+  bool renamed = false;
+  unsigned long error = 0;
+  // A name someone took already is passed over, within a bound.
+  for (int tries = 0; operations.renameAside && tries < 100; ++tries) {
+    if (!formAsideName(path, ++run.asideNumber, aside, sizeof aside)) break;
+    if (operations.renameAside(path, aside, &error, operations.context)) {
+      renamed = true;
+      break;
+    }
+    if (error != removalErrorAlreadyExists && error != removalErrorFileExists) break;
+  }
+  const char* target = renamed ? aside : path;
+  if (!operations.deleteAtRestart(target, &error, operations.context)) {
+    bool back = renamed && operations.renameAside(aside, path, &error, operations.context);
+    report(run, name, path, ListedFate::failed, false, deleteError, renamed && !back ? aside : nullptr);
+    return false;
+  }
+  char directory[removalPathSize];
+  if (holdingDirectoryToRemove(path, run.installDirectory, directory, sizeof directory))
+    run.restartDirectories.add(directory);
+  ++run.tally.scheduled;
+  report(run, name, path, ListedFate::scheduled, false, deleteError, renamed ? aside : nullptr);
+  return true;
 }
 
 // Deletes the file unless it is to be left alone; 1 when it was tried and
-// still exists, else 0.
-uint32_t deleteUnlessLink(const char* path, bool nextInSameDirectory, DirectoryListing& listing,
-                          const RemovalOperations& operations) {
-  if (leaveAlone(path, nextInSameDirectory, listing, operations)) return 0;
-  return operations.deleteFile(path, operations.context) ? 0 : 1;
+// still exists and could not be scheduled either, else 0. A ".bat" twin
+// (`twin`) that was never there is not reported.
+uint32_t removeFile(Run& run, const char* name, const char* path, bool nextInSameDirectory, bool twin) {
+  ListedFate fate;
+  if (leaveAlone(run, path, nextInSameDirectory, &fate)) {
+    ++run.tally.leftAlone;
+    report(run, name, path, fate, false, 0);
+    return 0;
+  }
+  const RemovalOperations& operations = run.operations;
+  unsigned long error = 0;
+  if (operations.deleteFile(path, &error, operations.context)) {
+    if (error == 0 || !twin) report(run, name, path, error == 0 ? ListedFate::removed : ListedFate::absent, false, error);
+    return 0;
+  }
+  if (scheduleAtRestart(run, name, path, error)) return 0;
+  // A failed scheduling has reported the file already.
+  if (!operations.deleteAtRestart) report(run, name, path, ListedFate::failed, false, error);
+  return 1;
+}
+
+// A name that could not be formed, or is reached through a link: left alone.
+void leaveUnformed(Run& run, const char* name, bool directory) {
+  if (isSafeRelativeName(name)) {
+    ++run.tally.leftAlone;
+    report(run, name, "", ListedFate::tooLong, directory, 0);
+  } else {
+    report(run, name, "", ListedFate::unsafe, directory, 0);
+  }
+}
+
+void leaveBehindLink(Run& run, const char* name, const char* path, bool directory) {
+  if (stateOf(run, path) == NameState::absent) {
+    report(run, name, path, ListedFate::absent, directory, 0);
+    return;
+  }
+  ++run.tally.leftAlone;
+  report(run, name, path, ListedFate::throughLink, directory, 0);
+}
+
+void countEntry(const char*, bool, void* sink) { ++*static_cast<uint32_t*>(sink); }
+
+// The directory that stayed still holds something. Windows refuses some
+// removals for another reason first (a directory that is a running program's
+// current directory), so it is listed to tell.
+bool holdsSomething(const Run& run, const char* path, unsigned long error) {
+  if (error == removalErrorDirectoryNotEmpty) return true;
+  uint32_t entries = 0;
+  return run.operations.listDirectory &&
+         run.operations.listDirectory(path, countEntry, &entries, run.operations.context) && entries > 0;
+}
+
+// A listed directory: removed when empty; one that holds files scheduled at
+// restart is scheduled after them, and so is an empty one that cannot be
+// removed now (in use); one kept by what it holds does not count, but one
+// that stays for another reason does.
+void removeListedDirectory(Run& run, const char* name, const char* path) {
+  const RemovalOperations& operations = run.operations;
+  forgetChecked(run);
+  unsigned long error = 0;
+  if (operations.removeDirectory(path, &error, operations.context)) {
+    report(run, name, path, error == 0 ? ListedFate::removed : ListedFate::absent, true, error);
+  } else if (holdsSomething(run, path, error) && !run.restartDirectories.holdsAny(path)) {
+    report(run, name, path, ListedFate::kept, true, error);
+  } else if (!operations.deleteAtRestart || !run.restartDirectories.add(path)) {
+    ++run.tally.directoriesLeft;
+    report(run, name, path, ListedFate::failed, true, error);
+  }
+}
+
+// The directories that hold scheduled files, after all of those files.
+void scheduleDirectories(Run& run) {
+  const RemovalOperations& operations = run.operations;
+  run.restartDirectories.sortDeepestFirst();
+  for (uint32_t i = 0; i < run.restartDirectories.count(); ++i) {
+    const char* directory = run.restartDirectories.at(i);
+    unsigned long error = 0;
+    if (operations.deleteAtRestart(directory, &error, operations.context)) {
+      ++run.tally.scheduled;
+      report(run, nullptr, directory, ListedFate::scheduled, true, 0);
+    } else {
+      ++run.tally.directoriesLeft;
+      report(run, nullptr, directory, ListedFate::failed, true, error);
+    }
+  }
 }
 
 // The next listed file (after `name`, the `index`th) lies in the directory of
@@ -375,28 +563,36 @@ bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList
 }
 
 uint32_t removeListedNames(const char* installDirectory, const UninstallNameList& files,
-                           const UninstallNameList& directories, const RemovalOperations& operations) {
+                           const UninstallNameList& directories, const RemovalOperations& operations,
+                           ListedRemovalTally* tally) {
+  ListedRemovalTally ownTally;
+  Run run(installDirectory, operations, tally ? *tally : ownTally);
   unsigned char* attempts = static_cast<unsigned char*>(malloc(files.count ? files.count : 1));
   // Without memory for a plan every file is followed by a try.
   bool planned = attempts && planDirectoryAttempts(installDirectory, files, attempts);
   char path[removalPathSize];
   char directory[removalPathSize];
-  char checked[removalPathSize] = "";
-  DirectoryListing listing;
   uint32_t left = 0;
   const char* name = files.first;
   for (uint32_t i = 0; i < files.count; ++i, name = nextUninstallName(name)) {
-    if (!formRemovalPath(installDirectory, name, path, sizeof path) ||
-        !reachedWithoutLink(installDirectory, path, checked, operations))
+    if (!formRemovalPath(installDirectory, name, path, sizeof path)) {
+      leaveUnformed(run, name, false);
       continue;
+    }
+    if (!reachedWithoutLink(run, path)) {
+      leaveBehindLink(run, name, path, false);
+      continue;
+    }
     // A ".cmd" name's twin lies beside it, so its directory is worth a listing.
     bool listWorth = hasCmdSuffix(path) || nextInSameDirectory(installDirectory, files, i, name, path);
-    left += deleteUnlessLink(path, listWorth, listing, operations);
-    if (switchToBatCompanion(path)) left += deleteUnlessLink(path, listWorth, listing, operations);
+    left += removeFile(run, name, path, listWorth, false);
+    if (switchToBatCompanion(path)) left += removeFile(run, name, path, listWorth, true);
     if ((!planned || attempts[i]) && holdingDirectoryToRemove(path, installDirectory, directory, sizeof directory)) {
-      operations.removeDirectory(directory, operations.context);
-      checked[0] = '\0';
-      listing.forget();
+      // Its own handle would keep it.
+      forgetChecked(run);
+      unsigned long error = 0;
+      if (operations.removeDirectory(directory, &error, operations.context) && error == 0)
+        report(run, nullptr, directory, ListedFate::removed, true, 0);
     }
   }
   free(attempts);
@@ -404,12 +600,20 @@ uint32_t removeListedNames(const char* installDirectory, const UninstallNameList
   // Listed directories go in their order, each only when empty.
   name = directories.first;
   for (uint32_t i = 0; i < directories.count; ++i, name = nextUninstallName(name)) {
-    if (formRemovalPath(installDirectory, name, path, sizeof path) &&
-        reachedWithoutLink(installDirectory, path, checked, operations) &&
-        !operations.isLink(path, operations.context)) {
-      operations.removeDirectory(path, operations.context);
-      checked[0] = '\0';
+    if (!formRemovalPath(installDirectory, name, path, sizeof path)) {
+      leaveUnformed(run, name, true);
+    } else if (!reachedWithoutLink(run, path)) {
+      leaveBehindLink(run, name, path, true);
+    } else if (operations.isLink(path, operations.context)) {
+      ++run.tally.leftAlone;
+      report(run, name, path, stateOf(run, path) == NameState::unreadable ? ListedFate::unreadable : ListedFate::link,
+             true, 0);
+    } else {
+      removeListedDirectory(run, name, path);
     }
   }
+  forgetChecked(run);
+  if (operations.deleteAtRestart) scheduleDirectories(run);
+  run.tally.filesLeft += left;
   return left;
 }

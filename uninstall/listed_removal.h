@@ -10,14 +10,27 @@
 // whether it is a reparse point.
 typedef void (*ListedEntry)(const char* name, bool link, void* sink);
 
+// System error numbers the removal tells apart; `error` below is always the
+// system's own number (0 for none).
+const unsigned long removalErrorDirectoryNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
+const unsigned long removalErrorFileExists = 80;          // ERROR_FILE_EXISTS
+const unsigned long removalErrorAlreadyExists = 183;      // ERROR_ALREADY_EXISTS
+
+enum class NameState : unsigned char { absent, present, unreadable };
+
 // The file operations the removal uses: DeleteFileA, RemoveDirectoryA, a test
-// of GetFileAttributesA and a FindFirstFileA listing on Windows.
+// of GetFileAttributesA and a FindFirstFileA listing on Windows, and those of
+// a file in use and of the directories held open. The operations after
+// `context` may be null: nothing is then scheduled, held or looked at again.
 struct RemovalOperations {
   // True when the name is gone afterwards, or was never there; false when it
-  // still exists (in use, access denied).
-  bool (*deleteFile)(const char* path, void* context);
-  // Its result is not looked at: only an empty directory goes.
-  void (*removeDirectory)(const char* path, void* context);
+  // still exists (in use, access denied). `error` is the deletion's error, 0
+  // when it deleted the file.
+  bool (*deleteFile)(const char* path, unsigned long* error, void* context);
+  // True when the directory is gone afterwards, or was never there; false
+  // when it stays. `error` is the removal's error, 0 when it removed it, and
+  // removalErrorDirectoryNotEmpty when something is still in it.
+  bool (*removeDirectory)(const char* path, unsigned long* error, void* context);
   // True when `path` is to be left alone: its attributes show a reparse point
   // (a junction, a symbolic link, a mount point), or they cannot be read for
   // any reason but the name's absence (file or path not found).
@@ -27,6 +40,57 @@ struct RemovalOperations {
   // used. May be null: every name is then read on its own with isLink.
   bool (*listDirectory)(const char* directory, ListedEntry entry, void* sink, void* context);
   void* context;
+  // Renames the file `from` to the new name `to` (never replacing one); the
+  // error says why not (removalErrorAlreadyExists when `to` is taken).
+  bool (*renameAside)(const char* from, const char* to, unsigned long* error, void* context);
+  // Schedules the name for deletion when Windows restarts.
+  bool (*deleteAtRestart)(const char* path, unsigned long* error, void* context);
+  // Opens the directory so that it cannot be renamed or deleted while its
+  // names are removed, and tells, as isLink does, whether it is to be left
+  // alone: false then, with nothing held. A directory that is not there is
+  // no link: true, with `held` null. With null here, isLink is used instead.
+  bool (*holdDirectory)(const char* path, void** held, void* context);
+  void (*releaseDirectory)(void* held, void* context);
+  // Whether the name is there, or cannot be told (its attributes unreadable
+  // for any reason but file or path not found). Null: every name left alone
+  // counts as there, as a link.
+  NameState (*nameState)(const char* path, void* context);
+};
+
+// What became of one listed name, or of a directory tried.
+enum class ListedFate : unsigned char {
+  removed,      // deleted now
+  absent,       // not there
+  unsafe,       // a name that could lead outside the directory: never formed
+  tooLong,      // left alone: its full path would not fit
+  throughLink,  // left alone: a directory on its way is a link or unreadable
+  link,         // left alone: the name itself is a link
+  unreadable,   // left alone: its attributes cannot be read
+  scheduled,    // in use: goes when Windows restarts (renamed aside first when it could be)
+  failed,       // still there: neither removed nor scheduled
+  kept,         // a directory that stays because of what it holds
+};
+
+// One name's fate, as the removal reports it.
+struct ListedNameReport {
+  const char* name;       // as listed (null for a directory scheduled after its files)
+  const char* path;       // the full path, "" when it could not be formed
+  const char* renamedTo;  // a scheduled file's new name, or null
+  ListedFate fate;
+  bool directory;
+  unsigned long error;  // the system's error behind the fate, or 0
+};
+
+typedef void (*ListedNameSink)(const ListedNameReport& report, void* context);
+
+// What stayed of the listed names, and where each one's fate goes.
+struct ListedRemovalTally {
+  uint32_t filesLeft = 0;        // listed files and twins still there, neither deleted nor scheduled
+  uint32_t leftAlone = 0;        // names left alone that are still there (or too long to tell)
+  uint32_t directoriesLeft = 0;  // listed directories that stay for another reason than what they hold
+  uint32_t scheduled = 0;        // files and directories scheduled for deletion at restart
+  ListedNameSink sink = nullptr;  // may be null
+  void* sinkContext = nullptr;
 };
 
 // For each listed file, whether the directory that holds it is tried right
@@ -47,15 +111,25 @@ bool planDirectoryAttempts(const char* installDirectory, const UninstallNameList
 // path passes through a link below the install directory; a file, twin or
 // listed directory that is itself a link, or whose attributes cannot be read,
 // is left alone. A user who may write into the install directory can thus not
-// make the removal reach elsewhere by planting a link before it starts.
+// make the removal reach elsewhere by planting a link before it starts; and
+// each directory on the way is held open while its names are removed, so
+// that it cannot be swapped for a link meanwhile.
+//
+// A file that stays after its deletion was tried is renamed aside in its own
+// directory (formAsideName) and that name scheduled for deletion at restart,
+// or its own name when it cannot be renamed; after all the files, the
+// directories that hold them (holding ones and listed ones that stayed) are
+// scheduled too, the deepest first.
 //
 // Gives how many files (listed ones and ".bat" twins) still exist after their
-// deletion was tried: in use, access denied. A name that was never there, and
-// one that was skipped, is not counted.
+// deletion was tried and could not be scheduled either. A name that was never
+// there, and one that was skipped, is not counted. `tally`, when given, gets
+// the rest of the counts and every name's fate.
 uint32_t removeListedNames(const char* installDirectory, const UninstallNameList& files,
-                           const UninstallNameList& directories, const RemovalOperations& operations);
+                           const UninstallNameList& directories, const RemovalOperations& operations,
+                           ListedRemovalTally* tally = nullptr);
 
 inline uint32_t removeListedNames(const char* installDirectory, const UninstallData& data,
-                                  const RemovalOperations& operations) {
-  return removeListedNames(installDirectory, data.fileNames, data.directoryNames, operations);
+                                  const RemovalOperations& operations, ListedRemovalTally* tally = nullptr) {
+  return removeListedNames(installDirectory, data.fileNames, data.directoryNames, operations, tally);
 }

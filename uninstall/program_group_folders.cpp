@@ -9,9 +9,14 @@
 #include "program_group_items.h"
 #include "removal_paths.h"
 
-void removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations) {
+bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations,
+                               ListedRemovalTally* tally) {
+  ListedRemovalTally ownTally;
+  ListedRemovalTally& counts = tally ? *tally : ownTally;
+  const ListedRemovalTally before = counts;
   GroupItemFiles items;
-  if (!items.build(captions)) return;
+  // Without memory for the item names nothing is known to have gone.
+  if (!items.build(captions)) return false;
   const int folders[] = {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS};
   for (int csidl : folders) {
     // The Programs folder plays the part of the install directory: it ends in
@@ -25,6 +30,8 @@ void removeProgramGroupFolders(const UninstallNameList& captions, const RemovalO
     if (!formRemovalPath(programs, programGroupName, group, sizeof group)) continue;
     DWORD attributes = GetFileAttributesA(group);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    removeListedNames(programs, items.files, items.directories, operations);
+    removeListedNames(programs, items.files, items.directories, operations, &counts);
   }
+  return counts.filesLeft == before.filesLeft && counts.leftAlone == before.leftAlone &&
+         counts.directoriesLeft == before.directoriesLeft;
 }

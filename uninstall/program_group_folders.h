@@ -9,5 +9,9 @@
 // In each Programs folder (all users', then this user's) that holds a folder
 // named after the group: deletes the ".lnk" and ".pif" file of each listed
 // item caption, then the folder if it is empty. The same link checks as for
-// the listed names apply; nothing else is touched. Reports nothing.
-void removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations);
+// the listed names apply; nothing else is touched. True when none of the
+// item files stayed (in use and not scheduled, or left alone): a folder kept
+// by files the user put there is not the group's. `tally`, when given, gets
+// the counts and each name's fate.
+bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations,
+                               ListedRemovalTally* tally = nullptr);

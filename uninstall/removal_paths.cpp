@@ -92,3 +92,25 @@ bool holdingDirectoryToRemove(const char* path, const char* installDirectory, ch
     return false;
   return directoryOfPath(path, false, directory, size);
 }
+
+bool formAsideName(const char* path, unsigned number, char* aside, size_t size) {
+  if (size == 0) return false;
+  aside[0] = '\0';
+  const char* lastBackslash = strrchr(path, '\\');
+  if (!lastBackslash) return false;
+  char digits[12];
+  char* at = digits + sizeof digits - 1;
+  *at = '\0';
+  do *--at = static_cast<char>('0' + number % 10);
+  while (number /= 10);
+  static const char prefix[] = "~UlvaneRemoved";
+  static const char suffix[] = ".tmp";
+  size_t directory = static_cast<size_t>(lastBackslash - path) + 1;
+  size_t length = directory + (sizeof prefix - 1) + strlen(at) + (sizeof suffix - 1);
+  if (length >= size) return false;
+  memcpy(aside, path, directory);
+  memcpy(aside + directory, prefix, sizeof prefix - 1);
+  memcpy(aside + directory + sizeof prefix - 1, at, strlen(at));
+  memcpy(aside + length - (sizeof suffix - 1), suffix, sizeof suffix);
+  return true;
+}

@@ -57,3 +57,10 @@ const size_t maxLinkChecks = removalPathSize / 2;
 // it; or "") are left out. Gives how many.
 size_t directoriesToCheckForLinks(const char* installDirectory, const char* path, const char* checkedDirectory,
                                   size_t* ends);
+
+// The name a listed file that is in use is renamed to before it is scheduled
+// for deletion at the next restart: "~UlvaneRemoved<number>.tmp" in the same
+// directory as `path`, so that a file of that name put there by a later
+// installation is not the one that goes. False, with `aside` left empty,
+// when `path` has no backslash or the result would not fit `size` bytes.
+bool formAsideName(const char* path, unsigned number, char* aside, size_t size);

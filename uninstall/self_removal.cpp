@@ -60,18 +60,18 @@ bool writeAll(HANDLE file, const char* text) {
 }
 
 // From TMP (unset: null) to the started script. A value too long for the
-// buffer (which no environment holds) writes no script at all.
-void writeAndStart(const char* executablePath, const char* installDirectory, char* tmp) {
+// buffer (which no environment holds) writes no script at all. True when the
+// script was written and started.
+bool writeAndStart(const char* executablePath, const char* installDirectory, char* tmp, char* scriptPath) {
   EnvironmentRead read = readEnvironmentVariable("TMP", tmp, tmpCapacity, nullptr);
-  if (read == EnvironmentRead::TooLong) return;
+  if (read == EnvironmentRead::TooLong) return false;
   TemporaryNameInputs inputs = {read == EnvironmentRead::Read ? tmp : nullptr, existsOrDenied, nullptr};
 
   char baseName[256];
-  if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return;
-  char scriptPath[256];
+  if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return false;
   if (!writeRemovalScript(executablePath, installDirectory, baseName, attributesReadable, nullptr, scriptPath,
-                          sizeof scriptPath))
-    return;
+                          scriptPathSize))
+    return false;
 
   // In quotes; the full path has at most 255 characters.
   size_t n = strlen(scriptPath);
@@ -79,7 +79,8 @@ void writeAndStart(const char* executablePath, const char* installDirectory, cha
   commandLine[0] = '"';
   memcpy(commandLine + 1, scriptPath, n);
   memcpy(commandLine + 1 + n, "\"", 2);
-  WinExec(commandLine, SW_HIDE);
+  // Values above 31 mean it started.
+  return WinExec(commandLine, SW_HIDE) > 31;
 }
 
 }  // namespace
@@ -116,9 +117,13 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
   return written;
 }
 
-void startSelfRemoval(const char* executablePath, const char* installDirectory) {
+bool startSelfRemoval(const char* executablePath, const char* installDirectory, char* scriptPath) {
+  char ownPath[scriptPathSize];
+  if (!scriptPath) scriptPath = ownPath;
+  scriptPath[0] = '\0';
   char* tmp = static_cast<char*>(malloc(tmpCapacity));
-  if (!tmp) return;
-  writeAndStart(executablePath, installDirectory, tmp);
+  if (!tmp) return false;
+  bool started = writeAndStart(executablePath, installDirectory, tmp, scriptPath);
   free(tmp);
+  return started;
 }

@@ -7,10 +7,15 @@
 
 #include "removal_script.h"
 
-// Writes the script and starts it hidden; returns at once. Reports nothing.
+// Room for the script's full path.
+const size_t scriptPathSize = 256;
+
+// Writes the script and starts it hidden; returns at once, true when the
+// script was written and started. `scriptPath` (scriptPathSize bytes, may be
+// null) gets the script's full path, "" when none was written.
 // The script polls about once a second, for at most about ten minutes. Both
 // arguments are full paths; `installDirectory` ends in a backslash.
-void startSelfRemoval(const char* executablePath, const char* installDirectory);
+bool startSelfRemoval(const char* executablePath, const char* installDirectory, char* scriptPath = nullptr);
 
 // Writes the script for the two paths (see startSelfRemoval), with the
 // default wait, into a new file

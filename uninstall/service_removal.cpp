@@ -157,13 +157,17 @@ void removeHostLogs(const char* installDirectory, const char* hostName) {
   char log[removalPathSize];
   char rotated[removalPathSize];
   if (!hostLogNames(hostName, log, rotated, sizeof log)) return;
-  // Removed as if the installer had listed them, with the same link checks.
+  // Removed as if the installer had listed them, with the same link checks;
+  // a log still in use stays as it is.
+  RemovalOperations operations = windowsRemoval;
+  operations.renameAside = nullptr;
+  operations.deleteAtRestart = nullptr;
   char names[2 * removalPathSize];
   size_t logLength = strlen(log) + 1;
   size_t rotatedLength = strlen(rotated) + 1;
   memcpy(names, log, logLength);
   memcpy(names + logLength, rotated, rotatedLength);
-  removeListedNames(installDirectory, UninstallNameList{names, 2}, UninstallNameList{nullptr, 0}, windowsRemoval);
+  removeListedNames(installDirectory, UninstallNameList{names, 2}, UninstallNameList{nullptr, 0}, operations);
 }
 
 }  // namespace

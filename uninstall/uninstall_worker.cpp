@@ -1,16 +1,22 @@
 // The removal, step by step: reads the appended data and removes the product;
 // a step that fails is skipped silently, and what stayed is counted for the
-// last box or the silent run's exit code.
+// last box or the silent run's exit code, and told in the log when there is
+// one.
 #include <windows.h>
 
 #include "dde_client.h"
 #include "listed_removal.h"
 #include "program_group_folders.h"
 #include "registry_tree.h"
+#include "removal_log.h"
+#include "removal_log_text.h"
 #include "removal_outcome.h"
 #include "removal_paths.h"
 #include "self_removal.h"
 #include "service_removal.h"
+#include "system_error_text.h"
+#include "command_line.h"
+#include "product_service.h"
 #include "uninstall_data.h"
 #include "uninstall_worker.h"
 #include "uninstaller_window.h"
@@ -23,9 +29,19 @@ namespace {
 // that removes touches it.
 char InstallDirectory[removalPathSize];
 
+// The command line's arguments and the log it asks for: written by the main
+// thread before the worker starts, only read after that.
+char Arguments[1024];
+LogSwitch LogAsked = LogSwitch::absent;
+char LogName[removalPathSize];
+
+// The log of this run, and where its opening got to; only the thread that
+// removes touches them.
+RemovalLog Log;
+LogOpening LogState = LogOpening::none;
+
 const char uninstallParentKey[] = ULVANE_UNINSTALL_PARENT_KEY;
 const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
-const size_t finishedTextSize = 1024;
 
 // True when the key is gone afterwards. One that cannot be opened for any
 // reason but its absence is still there.
@@ -40,6 +56,46 @@ bool removeUninstallEntry() {
   return opened == ERROR_FILE_NOT_FOUND;
 }
 
+// Each name that goes at restart, by its path, for the last box; every
+// name's fate in the log.
+void noteFate(const ListedNameReport& report, void* context) {
+  if (report.fate == ListedFate::scheduled) noteScheduledName(*static_cast<RemovalOutcome*>(context), report.path);
+  if (Log.file == INVALID_HANDLE_VALUE) return;
+  char error[256] = "";
+  if (report.error) systemErrorText(report.error, error, sizeof error);
+  char text[logLineSize];
+  nameFateText(report, error, text, sizeof text);
+  writeLogLine(Log, text);
+}
+
+void logLine(const char* first, const char* second = "", const char* third = "") {
+  if (Log.file == INVALID_HANDLE_VALUE) return;
+  char text[logLineSize] = "";
+  appendText(text, sizeof text, first);
+  appendText(text, sizeof text, second);
+  appendText(text, sizeof text, third);
+  writeLogLine(Log, text);
+}
+
+void openLog(const char* executablePath) {
+  if (LogAsked == LogSwitch::absent) return;
+  LogState = LogAsked == LogSwitch::given ? openRemovalLog(Log, LogName, InstallDirectory) : LogOpening::notWritten;
+  writeLogStart(Log, executablePath, Arguments);
+}
+
+void logCounts(const UninstallData& data) {
+  if (Log.file == INVALID_HANDLE_VALUE) return;
+  char text[logLineSize] = "uninstall data: ";
+  appendNumber(text, sizeof text, data.fileNames.count);
+  appendText(text, sizeof text, " files, ");
+  appendNumber(text, sizeof text, data.groupItemCaptions.count);
+  appendText(text, sizeof text, " group items, ");
+  appendNumber(text, sizeof text, data.directoryNames.count);
+  appendText(text, sizeof text, " directories; installation directory ");
+  appendText(text, sizeof text, InstallDirectory);
+  writeLogLine(Log, text);
+}
+
 // Reads the data and removes the product: false, with nothing removed, when
 // the data is unreadable or damaged.
 bool removeProduct(RemovalOutcome* outcome) {
@@ -47,19 +103,57 @@ bool removeProduct(RemovalOutcome* outcome) {
   UninstallData data;
   // A path cut short would name another file: treated like unreadable data.
   if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
-      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory) ||
-      !readUninstallData(executablePath, data))
+      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory))
     return false;
+  openLog(executablePath);
+  if (!readUninstallData(executablePath, data)) {
+    logLine("uninstall data: missing, unreadable or damaged; nothing is removed");
+    return false;
+  }
+  logCounts(data);
 
   // Stopped first, so that the host's files are no longer in use.
   outcome->serviceLeft = !removeProductService(InstallDirectory);
-  outcome->filesLeft = removeListedNames(InstallDirectory, data, windowsRemoval);
+  logLine("service " ULVANE_PRODUCT_SERVICE_NAME ": ",
+          outcome->serviceLeft ? "stayed (it could not be stopped or deleted)"
+                               : "none of this installation is left (deleted, or none was registered or it is another's)");
+  ListedRemovalTally listed;
+  listed.sink = noteFate;
+  listed.sinkContext = outcome;
+  removeListedNames(InstallDirectory, data, windowsRemoval, &listed);
+  outcome->filesLeft = listed.filesLeft;
+  outcome->namesLeftAlone = listed.leftAlone;
+  outcome->directoriesLeft = listed.directoriesLeft;
   // Without a shell to talk to, the group's folders are cleared by hand.
-  if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
+  if (removeProgramGroup()) {
+    logLine("program group \"Ulvane\": its deletion sent to Program Manager over DDE");
+  } else {
+    logLine("program group \"Ulvane\": no Program Manager answered over DDE; its folders are cleared by hand");
+    ListedRemovalTally group;
+    group.sink = noteFate;
+    group.sinkContext = outcome;
+    outcome->groupLeft = !removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval, &group);
+    if (outcome->groupLeft) logLine("program group \"Ulvane\": items stayed");
+  }
   data.clear();
   outcome->keyLeft = !removeUninstallEntry();
-  startSelfRemoval(executablePath, InstallDirectory);
+  logLine("uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
+  char script[scriptPathSize];
+  outcome->selfRemovalLeft = !startSelfRemoval(executablePath, InstallDirectory, script);
+  if (outcome->selfRemovalLeft)
+    logLine("self-removal script: ", script[0] ? script : "none",
+            " could not be written or started; the uninstaller and its directory stay");
+  else
+    logLine("self-removal script: ", script, " started");
   return true;
+}
+
+// The log's last line, and the log closed.
+void endLog(const RemovalOutcome& outcome, int exitCode) {
+  char text[logLineSize];
+  endText(outcome, exitCode, text, sizeof text);
+  logLine(text);
+  closeRemovalLog(Log);
 }
 
 }  // namespace
@@ -74,15 +168,29 @@ DWORD reportExtractionFailure(HWND window) {
   return 0;
 }
 
+void takeArguments(const char* arguments) {
+  Arguments[0] = '\0';
+  if (arguments) appendText(Arguments, sizeof Arguments, arguments);
+  LogAsked = findLogSwitch(arguments, LogName, sizeof LogName);
+}
+
 DWORD WINAPI uninstallWorker(LPVOID parameter) {
   HWND window = static_cast<HWND>(parameter);
   RemovalOutcome outcome;
   if (!removeProduct(&outcome)) {
+    logLine("end: interactive run; nothing removed");
+    closeRemovalLog(Log);
     reportExtractionFailure(window);
     return 0;
   }
-  char text[finishedTextSize];
+  endLog(outcome, -1);
+  char text[finishedBoxTextSize + 2 * removalPathSize];
   finishedBoxText(outcome, InstallDirectory, text, sizeof text);
+  if (LogState == LogOpening::insideInstallation) {
+    appendText(text, sizeof text, "\n\nThe log ");
+    appendText(text, sizeof text, Log.path[0] ? Log.path : LogName);
+    appendText(text, sizeof text, " was not written: it would lie inside the installation directory, which is removed.");
+  }
   MessageBoxA(window, text, "Finished", MB_OK);
   // Posted, not sent: the window procedure ends the loop, the window stays.
   PostMessageA(window, WM_DESTROY, 0, 0);
@@ -91,6 +199,12 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
 
 int runSilentRemoval() {
   RemovalOutcome outcome;
-  if (!removeProduct(&outcome)) return 1;
-  return silentExitCode(outcome);
+  if (!removeProduct(&outcome)) {
+    logLine("end: exit code 1; nothing removed");
+    closeRemovalLog(Log);
+    return exitDataUnreadable;
+  }
+  int exitCode = silentExitCode(outcome);
+  endLog(outcome, exitCode);
+  return exitCode;
 }

@@ -66,6 +66,7 @@ LRESULT CALLBACK uninstallerWindowProc(HWND window, UINT message, WPARAM wParam,
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR arguments, int) {
+  takeArguments(arguments);
   // For deployment tools: the whole removal with no window and no box, the
   // outcome in the exit code.
   if (asksForSilentRun(arguments)) return runSilentRemoval();

@@ -34,11 +34,16 @@ struct Disk {
     bool directory;
     bool locked;
     std::string target;  // folded; a link when not empty
+    bool pinned = false;  // locked so that it cannot even be renamed; a directory: cannot be removed
   };
   std::map<std::string, Entry> entries;  // by folded full path
   std::vector<std::string> tries;        // directories tried, in order
   std::vector<std::string> checks;       // paths tested for being a link, and "list DIR", in order
   std::vector<std::string> unlistable;   // folded directories whose listing fails
+  std::vector<std::string> restart;      // names scheduled for deletion at restart, in order
+  std::vector<std::string> held;         // directories held open now
+  std::vector<std::string> heldWhenTried;  // directories tried, or held ones renamed, while held
+  std::vector<std::string> unschedulable;  // folded paths that cannot be scheduled
 
   void addDirectory(const std::string& path) {
     for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
@@ -90,26 +95,87 @@ struct Disk {
   }
 };
 
-// True when the name is gone afterwards.
-bool deleteFile(const char* path, void* context) {
+// True when the name is gone afterwards; errors as Windows gives them.
+bool deleteFile(const char* path, unsigned long* error, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
+  *error = 0;
   auto found = disk.entries.find(disk.resolved(path, true));
-  if (found == disk.entries.end()) return true;
-  if (found->second.directory || found->second.locked) return false;
+  if (found == disk.entries.end()) {
+    *error = 2;
+    return true;
+  }
+  if (found->second.directory || found->second.locked) {
+    *error = found->second.directory ? 5 : 32;
+    return false;
+  }
   disk.entries.erase(found);
   return true;
 }
 
-void removeDirectory(const char* path, void* context) {
+bool removeDirectory(const char* path, unsigned long* error, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   disk.tries.push_back(path);
+  *error = 0;
+  for (const std::string& h : disk.held)
+    if (h == folded(path)) disk.heldWhenTried.push_back(path);
   std::string key = disk.resolved(path, true);
   auto found = disk.entries.find(key);
-  if (found == disk.entries.end() || !found->second.directory || !disk.empty(key)) return;
+  if (found == disk.entries.end()) {
+    *error = 2;
+    return true;
+  }
+  if (!found->second.directory) {
+    *error = 267;
+    return false;
+  }
+  if (!disk.empty(key)) {
+    *error = removalErrorDirectoryNotEmpty;
+    return false;
+  }
+  if (found->second.pinned) {
+    *error = 32;
+    return false;
+  }
   disk.entries.erase(found);
   // The link goes with the directory it led to.
   auto link = disk.entries.find(disk.resolved(path, false));
   if (link != disk.entries.end() && !link->second.target.empty()) disk.entries.erase(link);
+  return true;
+}
+
+// A locked file can be renamed, as a running program's can, unless pinned.
+bool renameAside(const char* from, const char* to, unsigned long* error, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  auto found = disk.entries.find(disk.resolved(from, true));
+  if (found == disk.entries.end() || found->second.pinned) {
+    *error = found == disk.entries.end() ? 2 : 32;
+    return false;
+  }
+  std::string target = disk.resolved(to, true);
+  if (disk.entries.count(target)) {
+    *error = removalErrorAlreadyExists;
+    return false;
+  }
+  disk.entries[target] = found->second;
+  disk.entries.erase(found);
+  return true;
+}
+
+bool deleteAtRestart(const char* path, unsigned long* error, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  if (std::count(disk.unschedulable.begin(), disk.unschedulable.end(), folded(path))) {
+    *error = 5;
+    return false;
+  }
+  disk.restart.push_back(path);
+  return true;
+}
+
+NameState nameState(const char* path, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  return disk.entries.count(disk.resolved(path, true)) || disk.entries.count(disk.resolved(path, false))
+             ? NameState::present
+             : NameState::absent;
 }
 
 // Read as GetFileAttributesA reads: with a trailing separator, a link shows as
@@ -142,11 +208,38 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* c
 }
 
 RemovalOperations on(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk};
+  return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk,
+                           nullptr,    nullptr,         nullptr, nullptr,      nullptr};
+}
+
+// Holds a directory as Windows does once it has checked it for a link.
+bool holdDirectory(const char* path, void** held, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  *held = nullptr;
+  if (isLink(path, context)) return false;
+  disk.held.push_back(folded(path));
+  *held = new std::string(folded(path));
+  return true;
+}
+
+void releaseDirectory(void* held, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  std::string* path = static_cast<std::string*>(held);
+  auto found = std::find(disk.held.begin(), disk.held.end(), *path);
+  if (found != disk.held.end()) disk.held.erase(found);
+  delete path;
+}
+
+// With every operation of Windows: files in use scheduled at restart, the
+// directories on the way held, names left alone looked at again.
+RemovalOperations withEverything(Disk& disk) {
+  return RemovalOperations{deleteFile,      removeDirectory, isLink,        listDirectory,    &disk,
+                           renameAside,     deleteAtRestart, holdDirectory, releaseDirectory, nameState};
 }
 // The same without listings: every name read on its own.
 RemovalOperations unlisted(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk};
+  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk,
+                           nullptr,    nullptr,         nullptr, nullptr, nullptr};
 }
 
 // A block of names as the reader leaves them: back to back, each ending in a
@@ -480,4 +573,159 @@ TEST(ListedRemoval, ADirectoryThatCannotBeListedHasEachNameReadOnItsOwn) {
   EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\lib\\", "c:\\u\\lib\\tool.exe", "c:\\w\\",
                                       "c:\\w\\tool.exe"}),
             disk.listing());
+}
+
+namespace {
+
+// Every fate the removal reports, as "path fate [renamed to]".
+struct Fates {
+  std::vector<std::string> lines;
+  static void note(const ListedNameReport& r, void* context) {
+    static const char* const names[] = {"removed",     "absent", "unsafe",    "too long", "through a link",
+                                        "a link",      "unreadable", "scheduled", "failed", "kept"};
+    std::string line = std::string(r.path[0] ? r.path : r.name) + (r.directory ? " (dir) " : " ") +
+                       names[static_cast<int>(r.fate)];
+    if (r.renamedTo) line += std::string(" as ") + r.renamedTo;
+    static_cast<Fates*>(context)->lines.push_back(line);
+  }
+};
+
+ListedRemovalTally tallyInto(Fates& fates) {
+  ListedRemovalTally tally;
+  tally.sink = Fates::note;
+  tally.sinkContext = &fates;
+  return tally;
+}
+
+}  // namespace
+
+TEST(ListedRemoval, FilesInUseGoAtRestartRenamedAsideAndTheirDirectoriesAfterThem) {
+  Disk disk;
+  disk.addFile("C:\\U\\lib\\held.jar", true);
+  disk.addFile("C:\\U\\lib\\~UlvaneRemoved1.tmp");  // someone's: not replaced
+  disk.addFile("C:\\U\\lib\\ext\\pinned.dll", true);
+  disk.entries["c:\\u\\lib\\ext\\pinned.dll"].pinned = true;
+  disk.addFile("C:\\U\\lib\\ext\\b.dll");
+  disk.addFile("C:\\U\\top.exe", true);
+  disk.addFile("C:\\U\\docs\\x.txt");
+  disk.addFile("C:\\U\\docs\\user.txt");  // not listed
+  Listed listed{{"lib\\held.jar", "lib\\ext\\pinned.dll", "lib\\ext\\b.dll", "top.exe", "docs\\x.txt"},
+                {"lib\\ext", "lib", "docs"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  Fates fates;
+  ListedRemovalTally tally = tallyInto(fates);
+  EXPECT_EQ(0u, removeListedNames(kInstall, data, withEverything(disk), &tally));
+
+  // A file that can be renamed goes under a name of the uninstaller's own, one
+  // that cannot under its own; the directories after all files, inner first.
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib\\~UlvaneRemoved2.tmp", "C:\\U\\lib\\ext\\pinned.dll",
+                                      "C:\\U\\~UlvaneRemoved4.tmp", "C:\\U\\lib\\ext", "C:\\U\\lib"}),
+            disk.restart);
+  EXPECT_EQ(5u, tally.scheduled);
+  EXPECT_EQ(0u, tally.leftAlone);
+  EXPECT_EQ(0u, tally.directoriesLeft);
+  // Until the restart the renamed files stay where they were renamed.
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\docs\\", "c:\\u\\docs\\user.txt", "c:\\u\\lib\\",
+                                      "c:\\u\\lib\\ext\\", "c:\\u\\lib\\ext\\pinned.dll",
+                                      "c:\\u\\lib\\~ulvaneremoved1.tmp", "c:\\u\\lib\\~ulvaneremoved2.tmp",
+                                      "c:\\u\\~ulvaneremoved4.tmp"}),
+            disk.listing());
+  EXPECT_EQ((std::vector<std::string>{
+                "C:\\U\\lib\\held.jar scheduled as C:\\U\\lib\\~UlvaneRemoved2.tmp",
+                "C:\\U\\lib\\ext\\pinned.dll scheduled", "C:\\U\\lib\\ext\\b.dll removed",
+                "C:\\U\\top.exe scheduled as C:\\U\\~UlvaneRemoved4.tmp", "C:\\U\\docs\\x.txt removed",
+                "C:\\U\\docs (dir) kept", "C:\\U\\lib\\ext (dir) scheduled", "C:\\U\\lib (dir) scheduled"}),
+            fates.lines);
+}
+
+TEST(ListedRemoval, AFileThatCanBeNeitherDeletedNorScheduledStaysUnderItsOwnName) {
+  Disk disk;
+  disk.addFile("C:\\U\\lib\\held.jar", true);
+  disk.unschedulable.push_back("c:\\u\\lib\\~ulvaneremoved1.tmp");
+  Listed listed{{"lib\\held.jar"}, {"lib"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  Fates fates;
+  ListedRemovalTally tally = tallyInto(fates);
+  EXPECT_EQ(1u, removeListedNames(kInstall, data, withEverything(disk), &tally));
+  EXPECT_EQ(1u, tally.filesLeft);
+  EXPECT_EQ(0u, tally.scheduled);
+  EXPECT_TRUE(disk.restart.empty());
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\lib\\", "c:\\u\\lib\\held.jar"}), disk.listing());
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib\\held.jar failed", "C:\\U\\lib (dir) kept"}), fates.lines);
+}
+
+TEST(ListedRemoval, WhatStaysIsCountedByWhyItStays) {
+  Disk disk;
+  disk.addFile("C:\\T\\f.dll");
+  disk.addLink("C:\\U\\sub", "C:\\T");
+  disk.addFile("C:\\W\\tool.exe");
+  disk.addLink("C:\\U\\bin\\tool.exe", "C:\\W\\tool.exe");
+  disk.addFile("C:\\U\\bin\\a.exe");
+  disk.addDirectory("C:\\E");
+  disk.addLink("C:\\U\\cache", "C:\\E");
+  disk.addDirectory("C:\\U\\busy");
+  disk.entries["c:\\u\\busy"].pinned = true;
+  disk.addFile("C:\\U\\data\\user.txt");
+  disk.addFile("C:\\X\\victim.txt");
+  const std::string tooLong(300, 'n');
+  Listed listed{{"bin\\tool.exe", "bin\\a.exe", "sub\\f.dll", "sub\\none.dll", tooLong, "..\\X\\victim.txt"},
+                {"busy", "data", "cache", "bin"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  for (bool everything : {true, false}) {
+    SCOPED_TRACE(everything ? "with every operation" : "with the first five");
+    Disk run = disk;
+    Fates fates;
+    ListedRemovalTally tally = tallyInto(fates);
+    EXPECT_EQ(0u, removeListedNames(kInstall, data, everything ? withEverything(run) : on(run), &tally));
+    // Left alone and there: the link, the name behind one, the name too long,
+    // the listed link; the name behind a link that is not there, the unsafe
+    // one and the directory kept by a user's file are not counted. The empty
+    // directory that cannot be removed now goes at restart, or counts.
+    EXPECT_EQ(everything ? 4u : 5u, tally.leftAlone);
+    EXPECT_EQ(everything ? 0u : 1u, tally.directoriesLeft);
+    EXPECT_EQ(0u, tally.filesLeft);
+    EXPECT_EQ(everything ? 1u : 0u, tally.scheduled);
+    EXPECT_EQ(everything ? std::vector<std::string>{"C:\\U\\busy"} : std::vector<std::string>{}, run.restart);
+    EXPECT_EQ((std::vector<std::string>{
+                  "C:\\U\\bin\\tool.exe a link", "C:\\U\\bin\\a.exe removed", "C:\\U\\sub\\f.dll through a link",
+                  everything ? "C:\\U\\sub\\none.dll absent" : "C:\\U\\sub\\none.dll through a link",
+                  tooLong + " too long", "..\\X\\victim.txt unsafe",
+                  everything ? "C:\\U\\data (dir) kept" : "C:\\U\\busy (dir) failed",
+                  everything ? "C:\\U\\cache (dir) a link" : "C:\\U\\data (dir) kept",
+                  everything ? "C:\\U\\bin (dir) kept" : "C:\\U\\cache (dir) a link",
+                  everything ? "C:\\U\\busy (dir) scheduled" : "C:\\U\\bin (dir) kept"}),
+              fates.lines);
+  }
+}
+
+TEST(ListedRemoval, DirectoriesAreHeldWhileTheirNamesGoAndReleasedBeforeEachTry) {
+  Listed listed;
+  Disk disk;
+  for (const char* d : {"a", "a\\b", "a\\b\\c", "d"})
+    for (int f = 0; f < 3; ++f) {
+      listed.files.push_back(std::string(d) + "\\file" + std::to_string(f));
+      disk.addFile(std::string(kInstall) + listed.files.back());
+    }
+  listed.files.push_back("a\\b\\late.txt");
+  disk.addFile("C:\\U\\a\\b\\late.txt");
+  listed.directories = {"a\\b\\c", "a\\b", "a", "d"};
+  disk.addLink("C:\\U\\d\\link", "C:\\E");
+  listed.files.push_back("d\\link\\x");
+  disk.addFile("C:\\E\\x");
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  Disk checkedOnly = disk;
+  removeListedNames(kInstall, data, on(checkedOnly));
+  removeListedNames(kInstall, data, withEverything(disk));
+  // The same checks, the same tree; no directory tried while held, nothing
+  // held at the end.
+  EXPECT_EQ(checkedOnly.checks, disk.checks);
+  EXPECT_EQ(checkedOnly.listing(), disk.listing());
+  EXPECT_EQ((std::vector<std::string>{"c:\\e\\", "c:\\e\\x", "c:\\u\\", "c:\\u\\d\\", "c:\\u\\d\\link"}),
+            disk.listing());
+  EXPECT_TRUE(disk.heldWhenTried.empty()) << disk.heldWhenTried.front();
+  EXPECT_TRUE(disk.held.empty());
 }

@@ -15,13 +15,14 @@ inline void removeTryingAfterEveryFile(const std::string& installDirectory, cons
                                        const RemovalOperations& operations) {
   const char* install = installDirectory.c_str();
   char path[removalPathSize], directory[removalPathSize];
+  unsigned long error = 0;
   for (const std::string& name : files) {
     if (!formRemovalPath(install, name.c_str(), path, sizeof path)) continue;
-    operations.deleteFile(path, operations.context);
-    if (switchToBatCompanion(path)) operations.deleteFile(path, operations.context);
+    operations.deleteFile(path, &error, operations.context);
+    if (switchToBatCompanion(path)) operations.deleteFile(path, &error, operations.context);
     if (holdingDirectoryToRemove(path, install, directory, sizeof directory))
-      operations.removeDirectory(directory, operations.context);
+      operations.removeDirectory(directory, &error, operations.context);
   }
   for (const std::string& name : directories)
-    if (formRemovalPath(install, name.c_str(), path, sizeof path)) operations.removeDirectory(path, operations.context);
+    if (formRemovalPath(install, name.c_str(), path, sizeof path)) operations.removeDirectory(path, &error, operations.context);
 }

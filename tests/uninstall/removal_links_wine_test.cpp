@@ -20,10 +20,20 @@ using namespace ulvane_test;
 
 namespace {
 
+const std::string removedExceptFor = "Ulvane has been removed from the system, except for:\n";
+const std::string byHand = "They could not be removed (in use, access denied, or left alone); remove them by hand.";
+
+std::string namesLeftAlone(int n) {
+  return std::to_string(n) + (n == 1 ? " listed name" : " listed names") +
+         " left alone in the installation directory (a link on the way or in its place, attributes that cannot be "
+         "read, or a path too long)\n";
+}
+
 // Runs the uninstaller, answers Yes, calls `atTheBox` while the success box
-// is up, answers it and expects exit code 0.
+// is up, answers it, expects it to say `finishedText` and exit code 0.
 template <typename AtTheBox>
-void uninstallWithYes(const std::string& executable, const std::string& temporary, AtTheBox atTheBox) {
+void uninstallWithYes(const std::string& executable, const std::string& temporary, const std::string& finishedText,
+                      AtTheBox atTheBox) {
   UninstallerRun run;
   ASSERT_TRUE(run.start(executable, temporary));
   ASSERT_TRUE(answerMessageBox("Confirm Uninstallation", "&Yes", boxTimeout));
@@ -32,7 +42,7 @@ void uninstallWithYes(const std::string& executable, const std::string& temporar
   atTheBox();
   std::string text;
   ASSERT_TRUE(answerMessageBox("Finished", "OK", boxTimeout, &text));
-  EXPECT_EQ("Ulvane has been removed from the system.", text);
+  EXPECT_EQ(finishedText, text);
   DWORD exitCode = 99;
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
   EXPECT_EQ(0u, exitCode);
@@ -78,7 +88,8 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   ASSERT_EQ(20u, throughLink);
   for (const std::string& path : others) ASSERT_TRUE(pathExists(path)) << path;
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // The names behind the link, and the link itself, are left alone and said so.
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, removedExceptFor + namesLeftAlone(21) + byHand, [&] {
     for (const std::string& path : others) EXPECT_FALSE(pathExists(path)) << path;
     EXPECT_FALSE(isDirectory(programGroupFolder("Ulvane")));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
@@ -118,7 +129,8 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
                                       "\\empty\\"}),
             targetsBefore);
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // cache/notes.txt and cache\old behind a link, cache and spare links.
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, removedExceptFor + namesLeftAlone(4) + byHand, [&] {
     EXPECT_EQ(targetsBefore, treeBelow(outside, true));
     std::vector<std::string> left = treeBelow(directory, true);
     // The executable's content is not of interest.
@@ -128,6 +140,30 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
   EXPECT_EQ(targetsBefore, treeBelow(outside, true));
+}
+
+TEST(RemovalThroughLinks, ASilentRunOverANameBehindALinkExitsWithTwo) {
+  // A deployment tool learns that something stayed: the listed file reached
+  // through the link, and the listed link itself.
+  std::string directory = freshDirectory("Ulvane install");
+  std::string outside = freshDirectory("Ulvane link target");
+  std::string temporary = freshDirectory("Ulvane temp");
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\nfile\tcache\\notes.txt\ndir\tcache\n", &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(writeFile(outside + "\\notes.txt", "someone else's"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\cache", outside));
+  const std::vector<std::string> targetBefore = treeBelow(outside, true);
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary, "/S"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(60000, &exitCode));
+  EXPECT_EQ(2u, exitCode);
+  EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
+  EXPECT_EQ(linkAttributes, GetFileAttributesA((directory + "\\cache").c_str()));
+  EXPECT_EQ(targetBefore, treeBelow(outside, true));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
 }
 
 TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
@@ -151,7 +187,9 @@ TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
   ASSERT_TRUE(writeFile(plain + "\\Start Server.lnk", "link"));
   const std::vector<std::string> targetBefore = treeBelow(outside, true);
 
-  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, [&] {
+  // The user's folder is a link: the group's item there is left alone.
+  const std::string groupStays = removedExceptFor + "items of the program group \"Ulvane\"\n" + byHand;
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary, groupStays, [&] {
     EXPECT_EQ(targetBefore, treeBelow(outside, true));
     EXPECT_EQ(linkAttributes, GetFileAttributesA(linked.c_str()));
     EXPECT_FALSE(pathExists(plain));
@@ -191,17 +229,82 @@ TEST(WindowsRemovalOperations, WhatEachResultMeansForTheRemoval) {
   EXPECT_EQ((std::vector<std::string>{"held.txt", "link (link)", "plain.txt"}), entries);
   EXPECT_FALSE(windowsRemoval.listDirectory((directory + "\\missing").c_str(), collectEntry, &entries, nullptr));
 
-  // A deletion tells whether the name stayed: a file held open without delete
-  // sharing does, a missing one never was.
+  // A deletion tells whether the name stayed, and why: a file held open
+  // without delete sharing does, a missing one never was.
   HANDLE held = CreateFileA((directory + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  EXPECT_FALSE(windowsRemoval.deleteFile((directory + "\\held.txt").c_str(), nullptr));
+  unsigned long why = 0;
+  EXPECT_FALSE(windowsRemoval.deleteFile((directory + "\\held.txt").c_str(), &why, nullptr));
+  EXPECT_NE(0u, why);
+  // Held so, it can neither be renamed aside nor deleted, but scheduled for
+  // the next restart under its own name.
+  EXPECT_FALSE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\aside.tmp").c_str(),
+                                          &why, nullptr));
+  EXPECT_EQ(static_cast<unsigned long>(ERROR_SHARING_VIOLATION), why);
   CloseHandle(held);
-  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\plain.txt").c_str(), nullptr));
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\plain.txt").c_str(), &why, nullptr));
+  EXPECT_EQ(0u, why);
   EXPECT_FALSE(pathExists(directory + "\\plain.txt"));
-  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\missing.txt").c_str(), nullptr));
+  EXPECT_TRUE(windowsRemoval.deleteFile((directory + "\\missing.txt").c_str(), &why, nullptr));
+  EXPECT_EQ(static_cast<unsigned long>(ERROR_FILE_NOT_FOUND), why);
   EXPECT_TRUE(pathExists(directory + "\\held.txt"));
+
+  // A rename aside never replaces a name that is taken.
+  ASSERT_TRUE(writeFile(directory + "\\taken.tmp", "someone's"));
+  EXPECT_FALSE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\taken.tmp").c_str(),
+                                          &why, nullptr));
+  EXPECT_EQ(removalErrorAlreadyExists, why);
+  std::string bytes;
+  EXPECT_TRUE(readFile(directory + "\\taken.tmp", &bytes));
+  EXPECT_EQ("someone's", bytes);
+  EXPECT_TRUE(windowsRemoval.renameAside((directory + "\\held.txt").c_str(), (directory + "\\aside.tmp").c_str(),
+                                         &why, nullptr));
+  EXPECT_TRUE(pathExists(directory + "\\aside.tmp"));
+
+  // A directory that still holds something stays and says so; an empty one
+  // goes; a missing one never was.
+  ASSERT_TRUE(makeDirectories(directory + "\\full\\inner"));
+  EXPECT_FALSE(windowsRemoval.removeDirectory((directory + "\\full").c_str(), &why, nullptr));
+  EXPECT_EQ(removalErrorDirectoryNotEmpty, why);
+  EXPECT_TRUE(windowsRemoval.removeDirectory((directory + "\\full\\inner").c_str(), &why, nullptr));
+  EXPECT_EQ(0u, why);
+  EXPECT_TRUE(windowsRemoval.removeDirectory((directory + "\\gone").c_str(), &why, nullptr));
+  EXPECT_NE(0u, why);
+
+  // What a name left alone is: there, absent, or not to be told.
+  EXPECT_EQ(NameState::present, windowsRemoval.nameState((directory + "\\link").c_str(), nullptr));
+  EXPECT_EQ(NameState::absent, windowsRemoval.nameState((directory + "\\missing.txt").c_str(), nullptr));
+  EXPECT_EQ(NameState::unreadable, windowsRemoval.nameState(unreadable.c_str(), nullptr));
+}
+
+// A directory held for its names cannot be renamed, so no link can take its
+// place, until it is released; a link is not held, nor an unreadable name; a
+// missing directory holds nothing and is no link.
+TEST(WindowsRemovalOperations, AHeldDirectoryCannotBeSwappedForALink) {
+  std::string directory = freshDirectory("Ulvane held");
+  std::string outside = freshDirectory("Ulvane held target");
+  ASSERT_TRUE(makeDirectories(directory + "\\lib"));
+  ASSERT_TRUE(writeFile(directory + "\\lib\\a.jar", "x"));
+  ASSERT_TRUE(plantDirectoryLink(directory + "\\link", outside));
+  const std::string lib = directory + "\\lib", moved = directory + "\\moved";
+
+  void* held = nullptr;
+  ASSERT_TRUE(windowsRemoval.holdDirectory(lib.c_str(), &held, nullptr));
+  ASSERT_NE(nullptr, held);
+  EXPECT_FALSE(MoveFileA(lib.c_str(), moved.c_str()));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  // Its names can still be removed meanwhile.
+  EXPECT_TRUE(DeleteFileA((lib + "\\a.jar").c_str()));
+  windowsRemoval.releaseDirectory(held, nullptr);
+  EXPECT_TRUE(MoveFileA(lib.c_str(), moved.c_str()));
+
+  held = reinterpret_cast<void*>(1);
+  EXPECT_FALSE(windowsRemoval.holdDirectory((directory + "\\link").c_str(), &held, nullptr));
+  EXPECT_EQ(nullptr, held);
+  EXPECT_FALSE(windowsRemoval.holdDirectory((directory + "\\bad\"name").c_str(), &held, nullptr));
+  EXPECT_TRUE(windowsRemoval.holdDirectory((directory + "\\missing").c_str(), &held, nullptr));
+  EXPECT_EQ(nullptr, held);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 const char kInstall[] = "C:\\Program Files\\Ulvane\\";
 
-std::string textOf(const RemovalOutcome& outcome, size_t size = 1024) {
+std::string textOf(const RemovalOutcome& outcome, size_t size = finishedBoxTextSize) {
   std::string text(size + 1, '#');
   finishedBoxText(outcome, kInstall, &text[0], size);
   EXPECT_EQ('#', text[size]) << "written past the buffer";
@@ -35,7 +35,7 @@ TEST(FinishedBox, EverythingGoneGivesTodaysTextAndExitCodeZero) {
 
 TEST(FinishedBox, NamesWhatStayed) {
   const std::string head = "Ulvane has been removed from the system, except for:\n";
-  const std::string tail = "They could not be removed (in use, or access denied); remove them by hand.";
+  const std::string tail = "They could not be removed (in use, access denied, or left alone); remove them by hand.";
   const std::string key =
       "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n";
   const std::string service = "the service UlvaneServerManager\n";
@@ -53,19 +53,68 @@ TEST(FinishedBox, NamesWhatStayed) {
        head + "4294967295 files that remain in the installation directory C:\\Program Files\\Ulvane\\\n" + key +
            service + tail},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.text, textOf(c.outcome));
-    EXPECT_EQ(2, silentExitCode(c.outcome));
-  }
+  RemovalOutcome alone, directories, key64, group, self;
+  alone.namesLeftAlone = 3;
+  directories.directoriesLeft = 1;
+  key64.keyLeft64 = true;
+  group.groupLeft = true;
+  self.selfRemovalLeft = true;
+  const Case more[] = {
+      {alone, head + "3 listed names left alone in the installation directory (a link on the way or in its place, "
+                     "attributes that cannot be read, or a path too long)\n" + tail},
+      {directories, head + "1 listed directory that could not be removed\n" + tail},
+      {key64, head + key.substr(0, key.size() - 1) + " in the 64-bit registry view\n" + tail},
+      {group, head + "items of the program group \"Ulvane\"\n" + tail},
+      {self, head + "the uninstaller itself and its directory\n" + tail},
+  };
+  for (const Case* list : {static_cast<const Case*>(cases), more})
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(list[i].text, textOf(list[i].outcome));
+      EXPECT_EQ(exitSomethingStayed, silentExitCode(list[i].outcome));
+    }
+}
+
+TEST(FinishedBox, NamesWhatGoesAtRestartAndExits3010WhenThatIsAll) {
+  RemovalOutcome pending;
+  noteScheduledName(pending, "C:\\Program Files\\Ulvane\\lib\\held.jar");
+  noteScheduledName(pending, "C:\\Program Files\\Ulvane\\lib");
+  const std::string names = "These go when Windows restarts:\nC:\\Program Files\\Ulvane\\lib\\held.jar\n"
+                            "C:\\Program Files\\Ulvane\\lib\nRestart Windows to finish the removal.";
+  EXPECT_EQ(2u, pending.scheduled);
+  EXPECT_EQ("Ulvane has been removed from the system, but for files in use.\n" + names, textOf(pending));
+  EXPECT_EQ(exitRestartPending, silentExitCode(pending));
+  EXPECT_EQ(3010, exitRestartPending);
+
+  // Something that stays for good as well: exit code 2, both told.
+  RemovalOutcome both = pending;
+  both.filesLeft = 1;
+  EXPECT_EQ(exitSomethingStayed, silentExitCode(both));
+  EXPECT_EQ("Ulvane has been removed from the system, except for:\n"
+            "1 file that remains in the installation directory C:\\Program Files\\Ulvane\\\n"
+            "They could not be removed (in use, access denied, or left alone); remove them by hand.\n\n" + names,
+            textOf(both));
+
+  // Names that no longer fit are counted.
+  RemovalOutcome many;
+  const std::string name = "C:\\" + std::string(100, 'x');
+  for (int i = 0; i < 10; ++i) noteScheduledName(many, name.c_str());
+  EXPECT_EQ(10u, many.scheduled);
+  EXPECT_EQ(4u, many.restartNamesShown);
+  EXPECT_NE(std::string::npos, textOf(many).find("\nand 6 more\nRestart Windows"));
 }
 
 TEST(FinishedBox, ALongPathFitsAndASmallBufferIsCutNotOverrun) {
   std::string path = "C:\\" + std::string(255, 'p') + "\\";
   ASSERT_EQ(259u, path.size());
-  char text[1024];
-  finishedBoxText(outcome(100000, true, true), path.c_str(), text, sizeof text);
+  RemovalOutcome everything = outcome(100000, true, true);
+  everything.namesLeftAlone = everything.directoriesLeft = 100000;
+  everything.keyLeft64 = everything.groupLeft = everything.selfRemovalLeft = true;
+  for (int i = 0; i < 20; ++i) noteScheduledName(everything, (path + "lib").c_str());
+  char text[finishedBoxTextSize];
+  finishedBoxText(everything, path.c_str(), text, sizeof text);
   EXPECT_NE(nullptr, strstr(text, path.c_str()));
   EXPECT_NE(nullptr, strstr(text, "remove them by hand."));
+  EXPECT_NE(nullptr, strstr(text, "Restart Windows to finish the removal."));
   for (size_t size : {1u, 2u, 10u, 60u}) EXPECT_EQ(size - 1, textOf(outcome(3, true, false), size).size());
   char untouched = 'u';
   finishedBoxText(RemovalOutcome(), kInstall, &untouched, 0);

@@ -246,3 +246,25 @@ TEST(LinkChecks, TheDeepestPathHasRoomForEveryDirectory) {
 }
 
 }  // namespace
+
+TEST(AsideName, LiesInTheFilesOwnDirectoryAndNeverOverruns) {
+  struct Case {
+    const char* path;
+    unsigned number;
+    size_t size;
+    const char* aside;  // null: refused
+  } cases[] = {
+      {"C:\\U\\lib\\held.jar", 1, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved1.tmp"},
+      {"C:\\U\\top.exe", 4294967295u, removalPathSize, "C:\\U\\~UlvaneRemoved4294967295.tmp"},
+      {"C:\\U\\lib\\held.jar", 0, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved0.tmp"},
+      {"C:\\U\\a.txt", 12, 26, "C:\\U\\~UlvaneRemoved12.tmp"},
+      {"C:\\U\\a.txt", 12, 25, nullptr},
+      {"no-backslash", 1, removalPathSize, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string aside(c.size + 1, '#');
+    EXPECT_EQ(c.aside != nullptr, formAsideName(c.path, c.number, &aside[0], c.size)) << c.path;
+    EXPECT_EQ('#', aside[c.size]) << "written past the buffer";
+    EXPECT_STREQ(c.aside ? c.aside : "", aside.c_str());
+  }
+}

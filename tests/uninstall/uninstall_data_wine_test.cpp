@@ -123,15 +123,25 @@ TEST(UninstallDataOnWindows, MissingPlainAndShortFilesAreRefused) {
 // The deliverables ship stripped: nothing follows the last section, so the
 // image ends exactly at the end of the file, where the tool puts dataOffset.
 TEST(UninstallDataOnWindows, ABuiltExecutableEndsWhereItsImageEnds) {
+  // A build usually ends in the zero padding of its last section, which reads
+  // as the trailer of an empty block at offset 0; whether a build does
+  // depends on how its last section's bytes fall. Either way the image ends
+  // at the file's end, and a copy to which nothing was appended is refused.
+  int padded = 0;
   for (const char* name : {"UlvaneUninstall.exe", "stand_in_server.exe"}) {
     std::string image;
     ASSERT_TRUE(readFile(builtFile(name), &image)) << name;
-    ASSERT_EQ(std::string(20, '\0'), image.substr(image.size() - 20)) << name << " does not end in zero padding";
+    if (image.substr(image.size() - 20) == std::string(20, '\0')) ++padded;
     uint64_t end = 0;
     EXPECT_EQ(ImageEnd::found, findImageEnd(reinterpret_cast<const unsigned char*>(image.data()), image.size(), end))
         << name;
     EXPECT_EQ(image.size(), end) << name;
+    UninstallData data;
+    EXPECT_FALSE(decodeUninstallData(reinterpret_cast<const unsigned char*>(image.data()), image.size(), data))
+        << name;
   }
+  // The case the rule is there for is met by one of them at least.
+  EXPECT_GE(padded, 1) << "no build ends in zero padding";
 }
 
 TEST(UninstallDataOnWindows, ToolRefusesABadDescriptionAndLeavesTheExecutable) {

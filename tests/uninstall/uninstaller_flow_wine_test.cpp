@@ -24,6 +24,7 @@ const char failureText[] =
     "The executable may have been corrupted.\n"
     "Please delete files and remove program group items manually.";
 const char successText[] = "Ulvane has been removed from the system.";
+const std::string byHandText = "They could not be removed (in use, access denied, or left alone); remove them by hand.";
 
 // What a user sees of a message box, and what owns it.
 struct BoxView {
@@ -107,10 +108,14 @@ size_t countExisting(const std::vector<std::string>& paths) {
 }
 
 // The "Finished" box's text when `files` listed files stayed in `directory`.
-std::string filesStayedText(unsigned files, const std::string& directory) {
-  return std::string("Ulvane has been removed from the system, except for:\n") + std::to_string(files) +
-         (files == 1 ? " file that remains" : " files that remain") + " in the installation directory " + directory +
-         "\\\n" + "They could not be removed (in use, or access denied); remove them by hand.";
+
+// What goes at restart, as the box names it: `paths` one a line, after what
+// stays for good (`stays`, the box's text before its list) or alone.
+std::string restartText(const std::vector<std::string>& paths, const std::string& stays = "") {
+  std::string text = stays.empty() ? "Ulvane has been removed from the system, but for files in use.\n" : stays + "\n\n";
+  text += "These go when Windows restarts:\n";
+  for (const std::string& path : paths) text += path + "\n";
+  return text + "Restart Windows to finish the removal.";
 }
 
 // Runs the uninstaller and answers Yes; while the "Finished" box is up, calls
@@ -198,7 +203,8 @@ TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
       executable, temporary_,
       [&] {
-        // The held file and the directory it keeps stay; all else went.
+        // The held file and the directory it keeps stay until the restart;
+        // all else went. Held without delete sharing, it could not be renamed.
         std::vector<std::string> left;
         for (const std::string& path : paths)
           if (pathExists(path) && std::find(left.begin(), left.end(), path) == left.end()) left.push_back(path);
@@ -206,7 +212,7 @@ TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
         EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
         EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
       },
-      filesStayedText(1, directory)));
+      restartText({held, directory + "\\libs"})));
   CloseHandle(file);
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_EQ((std::vector<std::string>{"\\libs\\", "\\libs\\tools.jar"}), treeBelow(directory));
@@ -217,8 +223,8 @@ TEST_F(UninstallerFlow, AKeyThatStaysIsNamedInTheFinishedBoxAndInTheSilentExitCo
   const std::string stuck = std::string(uninstallKeyPath) + "\\" + std::string(64, 'k');
   const std::string keyText =
       "Ulvane has been removed from the system, except for:\n"
-      "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n"
-      "They could not be removed (in use, or access denied); remove them by hand.";
+      "the registry key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane\n" +
+      byHandText;
   for (bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "interactive");
     std::string directory, executable;
@@ -361,6 +367,14 @@ struct EdgeInstallation {
   }
 };
 
+// The box after the edge names' removal.
+std::string edgeText(const std::string& app) {
+  return restartText({app + "\\locked.txt"},
+                     "Ulvane has been removed from the system, except for:\n1 listed name left alone in the "
+                     "installation directory (a link on the way or in its place, attributes that cannot be read, or "
+                     "a path too long)\n" + byHandText);
+}
+
 void buildEdgeInstallation(const std::string& outside, EdgeInstallation* installation) {
   std::string app = outside + "\\app";
   installation->app = app;
@@ -415,8 +429,8 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
   ASSERT_NE(INVALID_HANDLE_VALUE, installation->locked);
 }
 
-bool deleteFileOf(const char* path, void*) { return DeleteFileA(path) != 0; }
-void removeDirectoryOf(const char* path, void*) { RemoveDirectoryA(path); }
+bool deleteFileOf(const char* path, unsigned long*, void*) { return DeleteFileA(path) != 0; }
+bool removeDirectoryOf(const char* path, unsigned long*, void*) { return RemoveDirectoryA(path) != 0; }
 
 // The order of a try after every file, with the real file operations, on a
 // copy of an installation (which has no links, so none is looked for).
@@ -426,7 +440,8 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const std::
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
-                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr});
+                             RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr});
 }
 
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
@@ -439,8 +454,9 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
 
-  // Only the locked file counts as staying: the skipped names were never
-  // tried, the unlisted ones are not the product's.
+  // The name too long to form is left alone and counts; the locked file goes
+  // at restart; the names that reach outside were never the product's, nor
+  // are the unlisted ones.
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
       executable, temporary_,
       [&] {
@@ -449,7 +465,7 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
           EXPECT_EQ(!edge.removed, pathExists(edge.onDisk)) << edge.onDisk;
         }
       },
-      filesStayedText(1, app)));
+      edgeText(app)));
   // The script still removes the executable and itself; the install
   // directory stays, since it holds what the data did not list.
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
@@ -472,7 +488,7 @@ TEST_F(UninstallerFlow, EdgeNamesLeaveWhatATryAfterEveryFileLeft) {
   std::vector<std::string> expected = treeBelow("C:\\Ulvane edge B");
   std::vector<std::string> left;
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
-      executable, temporary_, [&] { left = treeBelow("C:\\Ulvane edge A"); }, filesStayedText(1, uninstalled.app)));
+      executable, temporary_, [&] { left = treeBelow("C:\\Ulvane edge A"); }, edgeText(uninstalled.app)));
   EXPECT_EQ(expected, left);
   // Both removed something, and both kept what they must.
   EXPECT_FALSE(pathExists(uninstalled.app + "\\lone"));
@@ -570,20 +586,84 @@ TEST_F(SilentRun, DamagedDataExitsWithOneAndRemovesNothing) {
   expectNothingRemoved(paths, executable);
 }
 
-TEST_F(SilentRun, AListedFileHeldOpenExitsWithTwo) {
-  std::string directory, executable;
-  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
-  const std::string held = directory + "\\UlvaneWinservice.exe";
-  HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+// The names Windows is to delete at its next start, as MoveFileExA with
+// MOVEFILE_DELAY_UNTIL_REBOOT leaves them: pairs of a name and an empty
+// target.
+std::vector<std::string> pendingDeletions() {
+  std::vector<std::string> names;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return names;
+  std::string value(65536, '\0');
+  DWORD size = static_cast<DWORD>(value.size()), type = 0;
+  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
+                       &size) == ERROR_SUCCESS) {
+    value.resize(size);
+    for (size_t at = 0; at < value.size() && value[at];) {
+      std::string name = value.c_str() + at;
+      at += name.size() + 1;
+      std::string target = at < value.size() ? value.c_str() + at : "";
+      at += target.size() + 1;
+      names.push_back(target.empty() ? name : name + " -> " + target);
+    }
+  }
+  RegCloseKey(key);
+  return names;
+}
+
+// A running program's executable and a file held open without delete
+// sharing: the one is renamed aside and goes at restart under its new name,
+// the other under its own; their directory after them. Wine's wineboot -r
+// carries out what Windows does at its next start.
+TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
+  std::string directory = freshDirectory("Ulvane install");
+  const std::string bin = directory + "\\bin";
+  const std::string description =
+      "file\treadme.txt\nfile\tbin\\server.exe\nfile\tbin\\stand_in.behaviour\nfile\tbin\\stand_in.record\n"
+      "file\tbin\\held.jar\ndir\tbin\n";
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, description, &executable));
+  ASSERT_TRUE(createUninstallKey());
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(makeDirectories(bin));
+  ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), bin + "\\server.exe"));
+  ASSERT_TRUE(writeFile(bin + "\\stand_in.behaviour", "stdin=ignore\nlifetime-ms=120000\n"));
+  ASSERT_TRUE(writeFile(bin + "\\held.jar", "x"));
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION server = {};
+  std::string commandLine = "\"" + bin + "\\server.exe\"";
+  ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, bin.c_str(), &startup,
+                             &server));
+  CloseHandle(server.hThread);
+  HANDLE held = CreateFileA((bin + "\\held.jar").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  ASSERT_TRUE(pendingDeletions().empty());
+
   DWORD exitCode = 99;
-  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "-S", &exitCode));
-  EXPECT_EQ(2u, exitCode);
-  EXPECT_TRUE(pathExists(held));
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(3010u, exitCode);
   EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-  CloseHandle(file);
+  EXPECT_EQ((std::vector<std::string>{"\\??\\" + bin + "\\~UlvaneRemoved1.tmp", "\\??\\" + bin + "\\held.jar",
+                                      "\\??\\" + bin}),
+            pendingDeletions());
+  // The script may have removed the executable already.
+  std::vector<std::string> left = treeBelow(directory);
+  left.erase(std::remove(left.begin(), left.end(), "\\UlvaneUninstall.exe"), left.end());
+  EXPECT_EQ((std::vector<std::string>{"\\bin\\", "\\bin\\held.jar", "\\bin\\~UlvaneRemoved1.tmp"}), left)
+      << "the running program was not renamed aside";
+
+  TerminateProcess(server.hProcess, 0);
+  WaitForSingleObject(server.hProcess, 10000);
+  CloseHandle(server.hProcess);
+  CloseHandle(held);
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
-  EXPECT_EQ(std::vector<std::string>{"\\UlvaneWinservice.exe"}, treeBelow(directory));
+  ProcessResult restart = runProcess("wineboot.exe -r", "", 60000);
+  ASSERT_TRUE(restart.started && !restart.timedOut);
+  EXPECT_FALSE(pathExists(bin));
+  EXPECT_TRUE(pendingDeletions().empty());
 }
 
 // With no Program Manager to talk to (a run as SYSTEM, no one logged on), the
