@@ -1,16 +1,21 @@
 // Writing the self-removal script of removal_script.h into a new file in the
-// temporary directory, and starting it hidden: writing its file is
-// writeRemovalScript, and writing and starting it startSelfRemoval.
+// Windows directory's Temp (TMP where that is missing or no real directory),
+// and starting it hidden: writing its file is writeRemovalScript, and writing
+// and starting it startSelfRemoval.
 #pragma once
 
 #include <cstddef>
 
 #include "removal_script.h"
 
-// Writes the script and starts it hidden; returns at once. Reports nothing.
-// The script polls about once a second, for at most about ten minutes. Both
-// arguments are full paths; `installDirectory` ends in a backslash.
-void startSelfRemoval(const char* executablePath, const char* installDirectory);
+// Writes the script and starts it hidden with the system's command
+// interpreter (scriptCommandLine); returns at once. True when the script was
+// written and started; false when either failed (a script that was written
+// but not started is deleted again), so that the uninstaller and its
+// directory stay. The script polls about once a second, for at most about ten
+// minutes. Both arguments are full paths; `installDirectory` ends in a
+// backslash.
+bool startSelfRemoval(const char* executablePath, const char* installDirectory);
 
 // Writes the script for the two paths (see startSelfRemoval), with the
 // default wait, into a new file
