@@ -9,5 +9,11 @@
 // In each Programs folder (all users', then this user's) that holds a folder
 // named after the group: deletes the ".lnk" and ".pif" file of each listed
 // item caption, then the folder if it is empty. The same link checks as for
-// the listed names apply; nothing else is touched. Reports nothing.
-void removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations);
+// the listed names apply; nothing else is touched. True when the group is
+// gone afterwards (programGroupFolderRemains is false).
+bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations);
+
+// True when either Programs folder still holds a name of the group's folder,
+// or its attributes cannot be read for any reason but its absence. A Programs
+// folder that the system does not give has no group.
+bool programGroupFolderRemains();

@@ -54,7 +54,8 @@ bool removeProduct(RemovalOutcome* outcome) {
   // Stopped first, so that the host's files are no longer in use.
   outcome->serviceLeft = !removeProductService(InstallDirectory);
   outcome->filesLeft = removeListedNames(InstallDirectory, data, windowsRemoval);
-  // Without a shell to talk to, the group's folders are cleared by hand.
+  // Without a shell that answers in time, the group's folders are cleared by
+  // hand.
   if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
   data.clear();
   outcome->keyLeft = !removeUninstallEntry();

@@ -188,6 +188,12 @@ std::string flowFixture(const char* name) {
   return text;
 }
 
+std::string windowsTemporaryDirectory() {
+  char windows[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  return n > 0 && n < sizeof windows ? std::string(windows) + "\\Temp" : "";
+}
+
 bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs) {
   for (DWORD start = GetTickCount();; Sleep(100)) {
     if (!pathExists(executable) && entryCount(temporary) == 0) return true;

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -136,8 +137,11 @@ class UninstallerFlow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped_, nullptr));
     ASSERT_EQ(87u, shipped_.files.size());
-    temporary_ = freshDirectory("Ulvane temp");
-    ASSERT_FALSE(temporary_.empty());
+    // Where the script goes; TMP names it too, so that nothing else is
+    // written there unseen.
+    temporary_ = windowsTemporaryDirectory();
+    ASSERT_TRUE(isDirectory(temporary_));
+    ASSERT_EQ(0u, entryCount(temporary_));
   }
 
   // The shipped installation in a fresh directory, with its group and key.
@@ -585,6 +589,66 @@ TEST_F(SilentRun, AListedFileHeldOpenExitsWithTwo) {
   CloseHandle(file);
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_EQ(std::vector<std::string>{"\\UlvaneWinservice.exe"}, treeBelow(directory));
+}
+
+// A program whose top-level window never reads a message, as a hung one: the
+// first message of a DDE conversation goes to every top-level window and
+// waits for each.
+class HungWindow {
+ public:
+  bool start() {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = "\"" + builtFile("hung_window.exe") + "\"";
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+      return false;
+    HWND window = nullptr;
+    return waitForWindow("Ulvane hung window", boxTimeout, &window);
+  }
+  ~HungWindow() {
+    if (!process_.hProcess) return;
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 10000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(SilentRun, AWindowThatReadsNoMessagesHoldsUpTheGroupsRemovalOnlyForSeconds) {
+  std::string directory, executable;
+  // The group is made before the hung window exists: the test's own
+  // conversation would wait for it too.
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  ASSERT_TRUE(isDirectory(programGroupFolder("Ulvane")));
+  HungWindow hung;
+  ASSERT_TRUE(hung.start());
+  DWORD started = GetTickCount();
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  std::printf("the silent run with a hung window ended within %lu ms\n",
+              static_cast<unsigned long>(GetTickCount() - started));
+  EXPECT_EQ(0u, exitCode);
+  // Removed by hand once the shell did not answer in time.
+  EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(UninstallerFlow, AWindowThatReadsNoMessagesHoldsUpTheInteractiveRunOnlyForSeconds) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  HungWindow hung;
+  ASSERT_TRUE(hung.start());
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
+    EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  }));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
 }
 
 // With no Program Manager to talk to (a run as SYSTEM, no one logged on), the
