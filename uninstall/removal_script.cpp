@@ -112,9 +112,12 @@ class TextBuilder {
 };
 
 // A path that the command interpreter's /c takes as it stands between quotes.
+// A '%' stays: a lone one is taken as it is, and a pair of them is read as a
+// variable only where it names one, which a temporary directory's path does
+// not.
 bool plainInCommandLine(const char* path) {
   for (const char* p = path; *p; ++p)
-    if (*p == '"' || *p == '%' || *p == '\r' || *p == '\n') return false;
+    if (*p == '"' || *p == '\r' || *p == '\n') return false;
   return true;
 }
 

@@ -66,8 +66,8 @@ bool systemProgramPath(const char* systemDirectory, const char* program, char* o
 // and /c, and the script in two pairs of quotes, `"<system directory>\cmd.exe"
 // /d /c ""<script>""`: /c drops the outer pair and keeps the inner whole,
 // whatever the path holds. False, with `out` empty, when it would not fit
-// `size` bytes, the system directory is empty, or either path holds a double
-// quote, a '%' (which /c would expand) or a line break.
+// `size` bytes, the system directory or the script path is empty, or either
+// path holds a double quote or a line break.
 bool scriptCommandLine(const char* systemDirectory, const char* scriptPath, char* out, size_t size);
 
 // The whole script text (LF line ends; withCrLfLineEnds makes the file's). The

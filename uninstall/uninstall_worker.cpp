@@ -6,12 +6,12 @@
 #include "dde_client.h"
 #include "listed_removal.h"
 #include "program_group_folders.h"
-#include "registry_tree.h"
 #include "removal_outcome.h"
 #include "removal_paths.h"
 #include "self_removal.h"
 #include "service_removal.h"
 #include "uninstall_data.h"
+#include "uninstall_entry.h"
 #include "uninstall_worker.h"
 #include "uninstaller_window.h"
 #include "windows_process.h"
@@ -23,22 +23,7 @@ namespace {
 // that removes touches it.
 char InstallDirectory[removalPathSize];
 
-const char uninstallParentKey[] = ULVANE_UNINSTALL_PARENT_KEY;
-const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
 const size_t finishedTextSize = 1024;
-
-// True when the key is gone afterwards. One that cannot be opened for any
-// reason but its absence is still there.
-bool removeUninstallEntry() {
-  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, uninstallParentKey);
-  // With no key this only makes one harmless deletion attempt.
-  deleteRegistryTree(parent, ULVANE_UNINSTALL_KEY_NAME);
-  if (parent) RegCloseKey(parent);
-  HKEY key = nullptr;
-  LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);
-  if (opened == ERROR_SUCCESS) RegCloseKey(key);
-  return opened == ERROR_FILE_NOT_FOUND;
-}
 
 // Reads the data and removes the product: false, with nothing removed, when
 // the data is unreadable or damaged.
@@ -58,7 +43,10 @@ bool removeProduct(RemovalOutcome* outcome) {
   // hand.
   if (!removeProgramGroup()) removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval);
   data.clear();
-  outcome->keyLeft = !removeUninstallEntry();
+  // The key in either view counts: both are the product's entry.
+  bool ownViewGone = removeUninstallEntry();
+  bool wideViewGone = removeUninstallEntryIn64BitView(executablePath);
+  outcome->keyLeft = !ownViewGone || !wideViewGone;
   startSelfRemoval(executablePath, InstallDirectory);
   return true;
 }

@@ -275,7 +275,8 @@ std::string processCommandLine(DWORD processId) {
                         nullptr) &&
       ReadProcessMemory(process, parameters + 0x40, &line, sizeof line, nullptr) && line.length > 0) {
     std::wstring wide(line.length / 2, L'\0');
-    if (ReadProcessMemory(process, line.buffer, &wide[0], line.length, nullptr)) {
+    // A process that has only just started may not have its text there yet.
+    if (ReadProcessMemory(process, line.buffer, &wide[0], line.length, nullptr) && wide[0] != L'\0') {
       int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
       text.assign(n > 0 ? n : 0, '\0');
       if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);

@@ -55,8 +55,9 @@ TEST(ProgramGroup, AWindowThatReadsNoMessagesEndsTheWaitWithinSeconds) {
   PROCESS_INFORMATION hung = {};
   std::string line = "\"" + builtFile("hung_window.exe") + "\"";
   ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &hung));
-  HWND window = nullptr;
-  ASSERT_TRUE(waitForWindow("Ulvane hung window", 20000, &window));
+  bool shown = false;
+  for (int i = 0; i < 1000 && !shown; ++i, Sleep(20)) shown = FindWindowA(nullptr, "Ulvane hung window") != nullptr;
+  ASSERT_TRUE(shown);
 
   DWORD started = GetTickCount();
   EXPECT_FALSE(removeProgramGroup());

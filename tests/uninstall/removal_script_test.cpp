@@ -304,6 +304,8 @@ TEST(ScriptCommandLine, TheSystemInterpreterByItsPathWithoutAutoRunAndTheScriptI
   const Case cases[] = {
       {"plain", "C:\\WINDOWS\\system32", "C:\\WINDOWS\\Temp\\T20.bat",
        "\"C:\\WINDOWS\\system32\\cmd.exe\" /d /c \"\"C:\\WINDOWS\\Temp\\T20.bat\"\""},
+      {"a percent sign stays as it is", "C:\\WINDOWS\\system32", "C:\\temp % & dir\\T20.bat",
+       "\"C:\\WINDOWS\\system32\\cmd.exe\" /d /c \"\"C:\\temp % & dir\\T20.bat\"\""},
       {"blanks, brackets and an ampersand stay inside the quotes", "C:\\WINNT\\system32\\",
        "C:\\Documents and Settings\\Bob (Admin) & Co\\Temp\\T2.bat",
        "\"C:\\WINNT\\system32\\cmd.exe\" /d /c \"\"C:\\Documents and Settings\\Bob (Admin) & Co\\Temp\\T2.bat\"\""},
@@ -323,8 +325,7 @@ TEST(ScriptCommandLine, TheSystemInterpreterByItsPathWithoutAutoRunAndTheScriptI
 }
 
 TEST(ScriptCommandLine, RefusesWhatTheInterpreterWouldReadOtherwise) {
-  const char* const scripts[] = {"C:\\Temp\\100%.bat", "C:\\Temp\\%TMP%\\T2.bat", "C:\\Temp\\a\"b.bat",
-                                 "C:\\Temp\\a\nb.bat", "C:\\Temp\\a\rb.bat", ""};
+  const char* const scripts[] = {"C:\\Temp\\a\"b.bat", "C:\\Temp\\a\nb.bat", "C:\\Temp\\a\rb.bat", ""};
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
     char out[512] = "#";
@@ -333,7 +334,7 @@ TEST(ScriptCommandLine, RefusesWhatTheInterpreterWouldReadOtherwise) {
   }
   char out[512] = "#";
   EXPECT_FALSE(scriptCommandLine("", "C:\\Temp\\T2.bat", out, sizeof out));
-  EXPECT_FALSE(scriptCommandLine("C:\\100%\\system32", "C:\\Temp\\T2.bat", out, sizeof out));
+  EXPECT_FALSE(scriptCommandLine("C:\\WINDOWS\"\\system32", "C:\\Temp\\T2.bat", out, sizeof out));
   EXPECT_STREQ("", out);
 }
 

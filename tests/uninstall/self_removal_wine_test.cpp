@@ -106,9 +106,11 @@ TEST_F(SelfRemoval, TheScriptGoesToTheWindowsTempAndIsStartedByTheSystemInterpre
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(3000, &pi));
   ASSERT_TRUE(waitUntil(10000, present, script)) << script;
-  // The helper's one child, the interpreter running the script.
+  // The helper's one child, the interpreter running the script, once its
+  // command line can be read.
   std::vector<std::string> lines;
-  for (int i = 0; i < 50 && lines.empty(); ++i, Sleep(100)) lines = childCommandLines(pi.dwProcessId);
+  for (int i = 0; i < 50 && (lines.empty() || lines[0].empty()); ++i, Sleep(100))
+    lines = childCommandLines(pi.dwProcessId);
   char system[MAX_PATH];
   ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
   EXPECT_EQ(std::vector<std::string>{"\"" + std::string(system) + "\\cmd.exe\" /d /c \"\"" + script + "\"\""}, lines);
@@ -140,11 +142,12 @@ TEST_F(SelfRemoval, AScriptNamePlantedInTheWindowsTempIsLeftAloneAndNeverRun) {
   EXPECT_FALSE(pathExists(marker));
 }
 
-TEST_F(SelfRemoval, ATempThatIsALinkOrAFileLeavesTheScriptToTmp) {
+TEST_F(SelfRemoval, ATempThatIsAFileOrALinkLeavesTheScriptToTmp) {
+  // The link comes last: removing it would reach its target under Wine.
   struct Case {
     const char* what;
     bool link;
-  } cases[] = {{"a link to another directory", true}, {"a file", false}};
+  } cases[] = {{"a file", false}, {"a link to another directory", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string elsewhere = freshDirectory("Ulvane elsewhere");
@@ -166,13 +169,10 @@ TEST_F(SelfRemoval, ATempThatIsALinkOrAFileLeavesTheScriptToTmp) {
     EXPECT_TRUE(waitUntil(20000, absent, helper));
     EXPECT_TRUE(waitUntil(20000, absent, tmpDir + "\\T20.bat"));
     EXPECT_EQ(0u, entryCount(elsewhere)) << "nothing goes through the link";
-    // The next case's Temp, from nothing.
-    if (c.link) {
-      ASSERT_TRUE(RemoveDirectoryA(windowsTemp().c_str()) || DeleteFileA(windowsTemp().c_str()));
-    } else {
+    if (!c.link) {
       ASSERT_TRUE(DeleteFileA(windowsTemp().c_str()));
+      ASSERT_TRUE(CreateDirectoryA(windowsTemp().c_str(), nullptr));
     }
-    ASSERT_TRUE(CreateDirectoryA(windowsTemp().c_str(), nullptr));
   }
 }
 

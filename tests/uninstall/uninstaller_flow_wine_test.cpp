@@ -602,8 +602,9 @@ class HungWindow {
     std::string line = "\"" + builtFile("hung_window.exe") + "\"";
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
       return false;
-    HWND window = nullptr;
-    return waitForWindow("Ulvane hung window", boxTimeout, &window);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < boxTimeout; Sleep(20))
+      if (FindWindowA(nullptr, "Ulvane hung window")) return true;
+    return false;
   }
   ~HungWindow() {
     if (!process_.hProcess) return;
