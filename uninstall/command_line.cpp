@@ -1,11 +1,7 @@
 // The arguments of WinMain's command line, after the program's own name.
 #include "command_line.h"
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
+#include "ascii_text.h"
 
 bool asksForSilentRun(const char* arguments) {
   if (!arguments) return false;

@@ -172,7 +172,7 @@ bool reachedWithoutLink(const char* installDirectory, const char* path, char* ch
   for (size_t i = 0; i < count; ++i) {
     memcpy(directory, path, ends[i]);
     directory[ends[i]] = '\0';
-    if (operations.isLink(directory, operations.context)) return false;
+    if (operations.mustLeaveAlone(directory, operations.context)) return false;
   }
   if (count > 0) memcpy(checked, directory, ends[count - 1] + 1);
   return true;
@@ -316,7 +316,7 @@ bool leaveAlone(const char* path, bool nextInSameDirectory, DirectoryListing& li
   if (operations.listDirectory && length > 0 && !isPathSeparator(path[length - 1]) && path[length + 1] &&
       listing.find(path, length, path + length + 1, nextInSameDirectory, &link, operations))
     return link;
-  return operations.isLink(path, operations.context);
+  return operations.mustLeaveAlone(path, operations.context);
 }
 
 // Deletes the file unless it is to be left alone; 1 when it was tried and
@@ -406,7 +406,7 @@ uint32_t removeListedNames(const char* installDirectory, const UninstallNameList
   for (uint32_t i = 0; i < directories.count; ++i, name = nextUninstallName(name)) {
     if (formRemovalPath(installDirectory, name, path, sizeof path) &&
         reachedWithoutLink(installDirectory, path, checked, operations) &&
-        !operations.isLink(path, operations.context)) {
+        !operations.mustLeaveAlone(path, operations.context)) {
       operations.removeDirectory(path, operations.context);
       checked[0] = '\0';
     }

@@ -21,10 +21,10 @@ struct RemovalOperations {
   // True when `path` is to be left alone: its attributes show a reparse point
   // (a junction, a symbolic link, a mount point), or they cannot be read for
   // any reason but the name's absence (file or path not found).
-  bool (*isLink)(const char* path, void* context);
+  bool (*mustLeaveAlone)(const char* path, void* context);
   // Lists `directory` (no trailing backslash), calling `entry` for each entry.
   // False when the listing cannot be made whole; what it gave is then not
-  // used. May be null: every name is then read on its own with isLink.
+  // used. May be null: every name is then read on its own with mustLeaveAlone.
   bool (*listDirectory)(const char* directory, ListedEntry entry, void* sink, void* context);
   void* context;
 };

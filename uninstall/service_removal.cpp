@@ -106,11 +106,11 @@ bool stopService(SC_HANDLE service, const char* hostImage) {
 }
 
 void removeEventSource(const char* installDirectory) {
-  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, productEventSourceParentKey);
-  if (!parent) return;
+  char sourceKey[servicePathSize];
+  if (!eventSourceKeyPath(productEventSourceName, sourceKey, sizeof sourceKey)) return;
   HKEY source = nullptr;
   bool inside = false;
-  if (RegOpenKeyExA(parent, productEventSourceName, 0, KEY_QUERY_VALUE, &source) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourceKey, 0, KEY_QUERY_VALUE, &source) == ERROR_SUCCESS) {
     char value[servicePathSize];
     DWORD type = 0, size = sizeof value - 1;
     if (RegQueryValueExA(source, "EventMessageFile", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
@@ -127,8 +127,12 @@ void removeEventSource(const char* installDirectory) {
     }
     RegCloseKey(source);
   }
-  if (inside) deleteRegistryTree(parent, productEventSourceName);
-  RegCloseKey(parent);
+  if (!inside) return;
+  // Deleted as a subkey of its parent, the key the path above is made of.
+  if (HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, productEventSourceParentKey)) {
+    deleteRegistryTree(parent, productEventSourceName);
+    RegCloseKey(parent);
+  }
 }
 
 // The host writes its log beside itself, whether the installer listed it or

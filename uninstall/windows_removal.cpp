@@ -22,7 +22,7 @@ void removeDirectory(const char* path, void*) { RemoveDirectoryA(path); }
 // one, a link can show as the directory it leads to. Attributes that cannot
 // be read (access denied to them, among others) mean the name is left alone;
 // only a name that is not there is no link.
-bool isLink(const char* path, void*) {
+bool mustLeaveAlone(const char* path, void*) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return !absenceError(GetLastError());
   return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -51,4 +51,4 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void*) 
 
 }  // namespace
 
-const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, isLink, listDirectory, nullptr};
+const RemovalOperations windowsRemoval = {deleteFile, removeDirectory, mustLeaveAlone, listDirectory, nullptr};

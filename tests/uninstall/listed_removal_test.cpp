@@ -114,7 +114,7 @@ void removeDirectory(const char* path, void* context) {
 
 // Read as GetFileAttributesA reads: with a trailing separator, a link shows as
 // the directory it leads to.
-bool isLink(const char* path, void* context) {
+bool mustLeaveAlone(const char* path, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   disk.checks.push_back(path);
   std::string text = path;
@@ -142,11 +142,11 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* c
 }
 
 RemovalOperations on(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk};
 }
 // The same without listings: every name read on its own.
 RemovalOperations unlisted(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk};
 }
 
 // A block of names as the reader leaves them: back to back, each ending in a

@@ -170,19 +170,19 @@ TEST(WindowsRemovalOperations, WhatEachResultMeansForTheRemoval) {
   ASSERT_TRUE(writeFile(directory + "\\plain.txt", "x"));
   ASSERT_TRUE(writeFile(directory + "\\held.txt", "x"));
   ASSERT_TRUE(plantDirectoryLink(directory + "\\link", outside));
-  auto isLink = [](const std::string& path) { return windowsRemoval.isLink(path.c_str(), nullptr); };
+  auto mustLeaveAlone = [](const std::string& path) { return windowsRemoval.mustLeaveAlone(path.c_str(), nullptr); };
 
   // Links, and names whose attributes cannot be read, are left alone; a name
   // that is not there, or whose directory is not, is no link.
-  EXPECT_TRUE(isLink(directory + "\\link"));
-  EXPECT_FALSE(isLink(directory + "\\plain.txt"));
-  EXPECT_FALSE(isLink(directory + "\\missing.txt"));
-  EXPECT_FALSE(isLink(directory + "\\missing\\x.txt"));
+  EXPECT_TRUE(mustLeaveAlone(directory + "\\link"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\plain.txt"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\missing.txt"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\missing\\x.txt"));
   const std::string unreadable = directory + "\\bad\"name";
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(unreadable.c_str()));
   DWORD error = GetLastError();
   ASSERT_TRUE(error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) << error;
-  EXPECT_TRUE(isLink(unreadable)) << "attributes unreadable with error " << error;
+  EXPECT_TRUE(mustLeaveAlone(unreadable)) << "attributes unreadable with error " << error;
 
   // One listing gives every entry, links as links.
   std::vector<std::string> entries;
