@@ -129,6 +129,8 @@ bool UninstallerRun::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
   return true;
 }
 
+DWORD UninstallerRun::processId() const { return process_ ? GetProcessId(process_) : 0; }
+
 bool createProgramGroup(const char* name) {
   std::string command = std::string("[CreateGroup(\"") + name + "\")]";
   return programManagerExecute(command.c_str()) && isDirectory(programGroupFolder(name));

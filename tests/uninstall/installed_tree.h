@@ -52,6 +52,8 @@ class UninstallerRun {
   ~UninstallerRun();  // ends a run that is still going
   bool start(const std::string& executable, const std::string& temporaryDirectory, const std::string& arguments = "");
   bool waitForExit(DWORD timeoutMs, DWORD* exitCode);
+  // The running uninstaller's process id; 0 when it is not running.
+  DWORD processId() const;
 
  private:
   HANDLE process_ = nullptr;

@@ -189,6 +189,49 @@ TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
   EXPECT_FALSE(pathExists(directory));
 }
 
+TEST_F(UninstallerFlow, TheScriptIsANewFileInTheWindowsTempStartedWithoutAutoRun) {
+  // Anyone may create files in the Windows directory's Temp: a T20.bat that
+  // someone put there is neither rewritten nor run.
+  std::string marker = freshDirectory("Ulvane marker") + "\\planted ran.txt";
+  const std::string planted = "@echo run>>\"" + marker + "\"\r\n";
+  ASSERT_TRUE(writeFile(temporary_ + "\\T20.bat", planted));
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  char system[MAX_PATH];
+  ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
+  const std::string expected =
+      "\"" + std::string(system) + "\\cmd.exe\" /d /c \"\"" + temporary_ + "\\T21.bat\"\"";
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  // The uninstaller's one child: the system's interpreter with the script.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 50 && (lines.empty() || lines[0].empty()); ++i, Sleep(100)) {
+    lines.clear();
+    for (DWORD child : childProcessIds(run.processId())) lines.push_back(processCommandLine(child));
+  }
+  EXPECT_EQ(std::vector<std::string>{expected}, lines);
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  // The script removes the executable, the directory and itself; the planted
+  // file is all that is left in the Temp.
+  EXPECT_TRUE(waitForSelfRemoval(executable, directory, selfRemovalTimeout));
+  for (DWORD start = GetTickCount(); pathExists(directory) && GetTickCount() - start < selfRemovalTimeout;) Sleep(100);
+  EXPECT_FALSE(pathExists(directory));
+  for (DWORD start = GetTickCount(); entryCount(temporary_) > 1 && GetTickCount() - start < selfRemovalTimeout;)
+    Sleep(100);
+  EXPECT_EQ(1u, entryCount(temporary_));
+  std::string text;
+  ASSERT_TRUE(readFile(temporary_ + "\\T20.bat", &text));
+  EXPECT_EQ(planted, text);
+  EXPECT_FALSE(pathExists(marker));
+}
+
 TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
   std::string directory, executable;
   ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
