@@ -61,10 +61,12 @@ bool writeAll(HANDLE file, const char* text) {
 }
 
 // The Windows directory's Temp into `path` when it is a real directory there:
-// not a link, which would lead the script elsewhere, and not a file.
+// not a link, which would lead the script elsewhere, and not a file. The
+// system's Windows directory: on a terminal server GetWindowsDirectoryA gives
+// a program that is not marked as aware of it the user's own private one.
 bool windowsTemporaryDirectory(char* path, size_t size) {
   char windows[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
   if (n == 0 || n >= sizeof windows || !systemProgramPath(windows, "Temp", path, size)) return false;
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&

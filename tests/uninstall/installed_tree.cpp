@@ -192,7 +192,7 @@ std::string flowFixture(const char* name) {
 
 std::string windowsTemporaryDirectory() {
   char windows[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
   return n > 0 && n < sizeof windows ? std::string(windows) + "\\Temp" : "";
 }
 

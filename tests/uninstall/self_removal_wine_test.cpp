@@ -47,7 +47,7 @@ bool startIn(const std::string& commandLine, const std::string& directory, PROCE
 
 std::string windowsDirectory() {
   char windows[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
   return n > 0 && n < sizeof windows ? windows : "";
 }
 std::string windowsTemp() { return windowsDirectory() + "\\Temp"; }
