@@ -187,8 +187,11 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(3000, &pi));
   ASSERT_TRUE(waitUntil(10000, present, script)) << script;
+  // The writer holds the new file without sharing until it is written whole.
   std::string text;
-  ASSERT_TRUE(readFile(script, &text));
+  bool read = false;
+  for (int i = 0; i < 100 && !read; ++i, Sleep(50)) read = readFile(script, &text);
+  ASSERT_TRUE(read);
   // Written in text mode: every line ends in CR LF.
   size_t lineFeeds = 0, lineEnds = 0;
   for (size_t i = 0; i < text.size(); ++i) {
