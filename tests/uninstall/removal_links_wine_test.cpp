@@ -45,7 +45,8 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped, nullptr));
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link target");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   ASSERT_TRUE(createListedTree(directory, shipped));
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, flowFixture("shipped_install.txt"), &executable));
@@ -99,7 +100,8 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   // Wine would remove cache\old and spare's target, and delete the file.
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link targets");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   const std::string description =
       "file\treadme.txt\nfile\tcache/notes.txt\nfile\tlogs\\today.log\n"
       "dir\tcache\\old\ndir\tcache\ndir\tspare\ndir\tlogs\n";
@@ -137,7 +139,8 @@ TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link target");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   const std::string description = "file\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n";
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, description, &executable));
