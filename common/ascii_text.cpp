@@ -4,6 +4,8 @@
 
 char foldAsciiCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 bool equalsIgnoringAsciiCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
     if (foldAsciiCase(*a) != foldAsciiCase(*b)) return false;

@@ -6,6 +6,10 @@
 
 char foldAsciiCase(char c);
 
+// The six ASCII white-space characters: blank, tab, line feed, vertical tab,
+// form feed and carriage return. A byte of 0x80 or above is never one.
+bool isBlank(char c);
+
 bool equalsIgnoringAsciiCase(const char* a, const char* b);
 // The first `length` bytes of both texts match (both must have that many).
 bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t length);

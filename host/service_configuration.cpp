@@ -3,7 +3,6 @@
 #include "install_configuration_calls.h"
 #include "product_service.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -42,10 +41,7 @@ void setVistaSettings(SC_HANDLE service) {
 }
 
 // Below HKEY_LOCAL_MACHINE, where the uninstaller looks for it too.
-bool eventSourceKey(const char* serviceName, char (&key)[256]) {
-  int written = snprintf(key, sizeof key, "%s\\%s", productEventSourceParentKey, serviceName);
-  return written > 0 && static_cast<size_t>(written) < sizeof key;
-}
+bool eventSourceKey(const char* serviceName, char (&key)[256]) { return eventSourceKeyPath(serviceName, key, sizeof key); }
 
 void addEventSource(const char* serviceName, const char* hostPath) {
   char keyPath[256];

@@ -11,8 +11,6 @@ bool storeText(const TextField& field, const char* value) {
   return true;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 char* skipBlanks(char* text) {
   while (isBlank(*text)) ++text;
   return text;

@@ -18,9 +18,7 @@ struct TextField {
 // true; otherwise leaves the field as it was and gives false.
 bool storeText(const TextField& field, const char* value);
 
-// Only the six ASCII white-space characters count as blanks (never a byte of
-// 0x80 or above).
-bool isBlank(char c);
+// Blanks are isBlank's (ascii_text.h): the six ASCII white-space characters.
 char* skipBlanks(char* text);
 // Removes blanks at both ends; gives the start of what is left.
 char* trimBlanks(char* text);

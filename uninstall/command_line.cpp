@@ -5,8 +5,6 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The next argument at `*p`, blanks before it skipped: quotes open and close
 // runs in which blanks do not end it, and are dropped. At most `size` - 1 of
 // its characters go into `text`, which is always terminated; `length` is its

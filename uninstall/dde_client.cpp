@@ -2,32 +2,75 @@
 
 #include <cstring>
 
+#include "program_group_folders.h"
+
 namespace {
 
 // The one client instance and its conversation; zero when the program starts
-// and again after every removeProgramGroup.
+// and again after every removeProgramGroup whose conversation thread ended in
+// time. Written by that thread only (or by the caller of the DDE functions
+// below, which then is the one thread using them).
 DWORD ddeInstanceId = 0;
 HCONV ddeConversation = nullptr;
 
 const size_t commandCapacity = 1024;  // the command, CR, LF and the terminating zero
 const DWORD executeTimeoutMs = 5000;
+// The whole conversation: the execute's own time-out and ample room for the
+// connection and its end, which take milliseconds with a shell that answers.
+const DWORD conversationLimitMs = 8000;
 const char programManager[] = "PROGMAN";  // service and topic alike
 const char deleteGroupCommand[] = "[DeleteGroup(\"Ulvane\")]";
 
-}  // namespace
+// A conversation thread that outlived its limit; it still owns the client's
+// state. Written by the thread that calls removeProgramGroup.
+HANDLE lateConversation = nullptr;
 
-bool removeProgramGroup() {
-  if (!startDdeClient()) return false;
+// Gives 1 once the command has been sent and the conversation ended, 0 when
+// no conversation could be opened. Whether the shell really deleted the
+// group is looked at afterwards on disk: a group that is already gone is
+// rejected too.
+DWORD WINAPI deleteGroupConversation(LPVOID) {
+  if (!startDdeClient()) return 0;
   if (!connectDdeServer(programManager, programManager)) {
     stopDdeClient();
-    return false;
+    return 0;
   }
-  // Whether the shell really deleted the group is not looked at: the uninstall
-  // goes on either way, and a group that is already gone is rejected too.
   sendDdeExecute(deleteGroupCommand);
   disconnectDdeServer();
   stopDdeClient();
-  return true;
+  return 1;
+}
+
+// True when a conversation thread started by an earlier call is still
+// running; one that has ended is let go.
+bool earlierConversationRunning() {
+  if (!lateConversation) return false;
+  if (WaitForSingleObject(lateConversation, 0) == WAIT_TIMEOUT) return true;
+  CloseHandle(lateConversation);
+  lateConversation = nullptr;
+  return false;
+}
+
+}  // namespace
+
+// DdeConnect sends its first message to every top-level window and waits for
+// each to answer, without a time-out: one program whose window reads no
+// messages would hold it for ever. So the conversation runs on a thread of
+// its own, and the caller waits for it only so long. A thread that is late
+// is left to end by itself, or with the process; the caller goes on without
+// DDE.
+bool removeProgramGroup() {
+  if (earlierConversationRunning()) return false;
+  HANDLE thread = CreateThread(nullptr, 0, deleteGroupConversation, nullptr, 0, nullptr);
+  if (!thread) return false;
+  DWORD conversed = 0;
+  if (WaitForSingleObject(thread, conversationLimitMs) == WAIT_OBJECT_0) {
+    if (!GetExitCodeThread(thread, &conversed)) conversed = 0;
+    CloseHandle(thread);
+  } else {
+    lateConversation = thread;
+  }
+  return conversed == 1 && !programGroupFolderRemains();
 }
 
 HDDEDATA CALLBACK ddeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

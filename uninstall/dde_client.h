@@ -7,10 +7,16 @@
 #include <ddeml.h>
 
 // Deletes the product's Program Manager group "Ulvane" over DDE (service and
-// topic "PROGMAN"). False when no conversation could be opened (no shell that
-// answers, as for a run as SYSTEM with no one logged on): the caller then
-// removes the group's folders itself. Whether the shell carried the command
-// out is not looked at; the uninstall goes on either way.
+// topic "PROGMAN"), on a thread of its own that is waited for at most about
+// 8 seconds: the execute's 5 seconds and room for the connection, which a
+// window that reads no messages can hold up for ever. True when the group is
+// gone: the command was sent and no folder of the group remains in either
+// Programs folder (program_group_folders.h). False when no conversation
+// could be opened (no shell that answers, as for a run as SYSTEM with no one
+// logged on), when it ran out of time, or when a folder of the group
+// remains: the caller then removes the group's folders itself. While a
+// conversation that ran out of time still runs, a new call starts none and
+// gives false.
 bool removeProgramGroup();
 
 bool startDdeClient();
@@ -22,6 +28,7 @@ void stopDdeClient();
 HDDEDATA CALLBACK ddeClientCallback(UINT type, UINT format, HCONV conversation, HSZ string1, HSZ string2,
                                     HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
 
-// The client's module state, for looking at only: both zero between calls.
+// The client's module state, for looking at only: both zero between calls
+// whose conversation ended in time.
 DWORD ddeClientInstance();
 HCONV ddeClientConversation();

@@ -1,6 +1,8 @@
 // Opening the host's process, with SeDebugPrivilege enabled only for the open.
 #include "host_process.h"
 
+#include "ascii_text.h"
+#include "long_path.h"
 #include "process_access_calls.h"
 
 namespace {
@@ -35,18 +37,36 @@ void restorePrivilege(RaisedPrivilege* raised) {
   closeToken(raised->token);
 }
 
+// True when `process` runs `hostImage`, both compared in their long forms and
+// ignoring the case of ASCII letters. The id came from an earlier status
+// query: the host may have ended since and its id named another process.
+bool runsHostImage(HANDLE process, const char* hostImage) {
+  char image[longPathSize];
+  char longImage[longPathSize];
+  return processImagePath(process, image, sizeof image) && longPathForm(image, longImage, sizeof longImage) &&
+         equalsIgnoringAsciiCase(longImage, hostImage);
+}
+
+// `process` when it runs the host; else it is closed and null given.
+HANDLE keptWhenHost(HANDLE process, const char* hostImage) {
+  if (!process || runsHostImage(process, hostImage)) return process;
+  closeProcess(process);
+  return nullptr;
+}
+
 }  // namespace
 
-HANDLE openHostProcess(DWORD processId, bool* mayEnd) {
+HANDLE openHostProcess(DWORD processId, const char* hostImage, bool* mayEnd) {
   *mayEnd = false;
   if (processId == 0) return nullptr;
   RaisedPrivilege raised;
   bool enabled = enableDebugPrivilege(&raised);
-  HANDLE process = openProcess(SYNCHRONIZE | PROCESS_TERMINATE, processId);
+  HANDLE process = openProcess(SYNCHRONIZE | PROCESS_TERMINATE | imageQueryAccess(), processId);
   if (enabled) restorePrivilege(&raised);
   if (process) {
-    *mayEnd = true;
+    process = keptWhenHost(process, hostImage);
+    *mayEnd = process != nullptr;
     return process;
   }
-  return openProcess(SYNCHRONIZE, processId);
+  return keptWhenHost(openProcess(SYNCHRONIZE | imageQueryAccess(), processId), hostImage);
 }

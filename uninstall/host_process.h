@@ -7,6 +7,10 @@
 // Opens the process `processId` for waiting and, when allowed, for ending
 // (`*mayEnd`). An administrator may be refused the right to end a LocalSystem
 // process: SeDebugPrivilege, when the token holds it, is enabled just around
-// that open and put back as it was right after. Null for process id 0 or when
-// not even waiting is allowed.
-HANDLE openHostProcess(DWORD processId, bool* mayEnd);
+// that open and put back as it was right after. The process opened must run
+// `hostImage` (the host's full path in its long form, long_path.h): the id
+// came from an earlier query and may name another process by now. Null for
+// process id 0, when not even waiting is allowed, or when the process opened
+// cannot be shown to run the host: such a process is neither ended nor
+// waited for.
+HANDLE openHostProcess(DWORD processId, const char* hostImage, bool* mayEnd);

@@ -359,7 +359,7 @@ bool reachedWithoutLink(Run& run, const char* path) {
       through = operations.holdDirectory(directory, &handle, operations.context);
       if (through) run.held[run.heldCount++] = handle;
     } else {
-      through = !operations.isLink(directory, operations.context);
+      through = !operations.mustLeaveAlone(directory, operations.context);
     }
     if (!through) {
       releaseHeld(run);
@@ -389,7 +389,7 @@ bool leaveAlone(Run& run, const char* path, bool nextInSameDirectory, ListedFate
     *fate = ListedFate::link;
     return link;
   }
-  if (!operations.isLink(path, operations.context)) return false;
+  if (!operations.mustLeaveAlone(path, operations.context)) return false;
   *fate = stateOf(run, path) == NameState::unreadable ? ListedFate::unreadable : ListedFate::link;
   return true;
 }
@@ -604,7 +604,7 @@ uint32_t removeListedNames(const char* installDirectory, const UninstallNameList
       leaveUnformed(run, name, true);
     } else if (!reachedWithoutLink(run, path)) {
       leaveBehindLink(run, name, path, true);
-    } else if (operations.isLink(path, operations.context)) {
+    } else if (operations.mustLeaveAlone(path, operations.context)) {
       ++run.tally.leftAlone;
       report(run, name, path, stateOf(run, path) == NameState::unreadable ? ListedFate::unreadable : ListedFate::link,
              true, 0);

@@ -34,10 +34,10 @@ struct RemovalOperations {
   // True when `path` is to be left alone: its attributes show a reparse point
   // (a junction, a symbolic link, a mount point), or they cannot be read for
   // any reason but the name's absence (file or path not found).
-  bool (*isLink)(const char* path, void* context);
+  bool (*mustLeaveAlone)(const char* path, void* context);
   // Lists `directory` (no trailing backslash), calling `entry` for each entry.
   // False when the listing cannot be made whole; what it gave is then not
-  // used. May be null: every name is then read on its own with isLink.
+  // used. May be null: every name is then read on its own with mustLeaveAlone.
   bool (*listDirectory)(const char* directory, ListedEntry entry, void* sink, void* context);
   void* context;
   // Renames the file `from` to the new name `to` (never replacing one); the
@@ -46,9 +46,9 @@ struct RemovalOperations {
   // Schedules the name for deletion when Windows restarts.
   bool (*deleteAtRestart)(const char* path, unsigned long* error, void* context);
   // Opens the directory so that it cannot be renamed or deleted while its
-  // names are removed, and tells, as isLink does, whether it is to be left
+  // names are removed, and tells, as mustLeaveAlone does, whether it is to be left
   // alone: false then, with nothing held. A directory that is not there is
-  // no link: true, with `held` null. With null here, isLink is used instead.
+  // no link: true, with `held` null. With null here, mustLeaveAlone is used instead.
   bool (*holdDirectory)(const char* path, void** held, void* context);
   void (*releaseDirectory)(void* held, void* context);
   // Whether the name is there, or cannot be told (its attributes unreadable

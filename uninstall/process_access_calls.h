@@ -1,5 +1,6 @@
-// The uninstaller's calls that open the product's host process and adjust the
-// privilege that opening it may need. Wine has no process access control, so
+// The uninstaller's calls that open the product's host process, read the
+// path of the program it runs, and adjust the privilege that opening it may
+// need. Wine has no process access control, so
 // a test program links a recording version of this file in its place and
 // plays a token that holds SeDebugPrivilege or not.
 #pragma once
@@ -15,3 +16,13 @@ DWORD adjustTokenPrivileges(HANDLE token, TOKEN_PRIVILEGES* newState, DWORD size
                             DWORD* previousSize);
 BOOL closeToken(HANDLE token);
 HANDLE openProcess(DWORD access, DWORD processId);
+BOOL closeProcess(HANDLE process);
+// The access right that processImagePath needs: PROCESS_QUERY_LIMITED_INFORMATION
+// where the system has QueryFullProcessImageNameA (from Vista on), else
+// PROCESS_QUERY_INFORMATION and PROCESS_VM_READ.
+DWORD imageQueryAccess();
+// The full path of the program that `process` runs, into `path` (`size`
+// bytes, terminated): by QueryFullProcessImageNameA where the system has it,
+// else by GetModuleFileNameExA of psapi.dll. False when neither gives it
+// whole.
+BOOL processImagePath(HANDLE process, char* path, DWORD size);

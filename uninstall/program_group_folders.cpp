@@ -9,6 +9,35 @@
 #include "program_group_items.h"
 #include "removal_paths.h"
 
+namespace {
+
+const int programsFolders[] = {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS};
+
+// The Programs folder `csidl`, ending in a backslash, and the group's folder
+// in it. False when the system gives no such folder or a path would not fit.
+bool groupFolder(int csidl, char* programs, char* group) {
+  programs[0] = '\0';
+  if (!SHGetSpecialFolderPathA(nullptr, programs, csidl, FALSE)) return false;
+  size_t length = strlen(programs);
+  if (length == 0 || length + 2 > removalPathSize) return false;
+  if (programs[length - 1] != '\\') memcpy(programs + length, "\\", 2);
+  return formRemovalPath(programs, programGroupName, group, removalPathSize);
+}
+
+}  // namespace
+
+bool programGroupFolderRemains() {
+  for (int csidl : programsFolders) {
+    char programs[removalPathSize];
+    char group[removalPathSize];
+    if (!groupFolder(csidl, programs, group)) continue;
+    if (GetFileAttributesA(group) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return true;
+  }
+  return false;
+}
+
 bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations,
                                ListedRemovalTally* tally) {
   ListedRemovalTally ownTally;
@@ -17,17 +46,12 @@ bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalO
   GroupItemFiles items;
   // Without memory for the item names nothing is known to have gone.
   if (!items.build(captions)) return false;
-  const int folders[] = {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS};
-  for (int csidl : folders) {
-    // The Programs folder plays the part of the install directory: it ends in
-    // a backslash and is not checked itself.
-    char programs[removalPathSize] = "";
-    if (!SHGetSpecialFolderPathA(nullptr, programs, csidl, FALSE)) continue;
-    size_t length = strlen(programs);
-    if (length == 0 || length + 2 > sizeof programs) continue;
-    if (programs[length - 1] != '\\') memcpy(programs + length, "\\", 2);
+  for (int csidl : programsFolders) {
+    // The Programs folder plays the part of the install directory: it ends
+    // in a backslash and is not checked itself.
+    char programs[removalPathSize];
     char group[removalPathSize];
-    if (!formRemovalPath(programs, programGroupName, group, sizeof group)) continue;
+    if (!groupFolder(csidl, programs, group)) continue;
     DWORD attributes = GetFileAttributesA(group);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     removeListedNames(programs, items.files, items.directories, operations, &counts);

@@ -10,8 +10,14 @@
 // named after the group: deletes the ".lnk" and ".pif" file of each listed
 // item caption, then the folder if it is empty. The same link checks as for
 // the listed names apply; nothing else is touched. True when none of the
-// item files stayed (in use and not scheduled, or left alone): a folder kept
-// by files the user put there is not the group's. `tally`, when given, gets
-// the counts and each name's fate.
+// item files stayed (in use and not scheduled, or left alone) and no listed
+// folder stayed for another reason than what it holds: a folder kept by files
+// the user put there is not the group's. `tally`, when given, gets the counts
+// and each name's fate.
 bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations,
                                ListedRemovalTally* tally = nullptr);
+
+// True when either Programs folder still holds a name of the group's folder,
+// or its attributes cannot be read for any reason but its absence. A Programs
+// folder that the system does not give has no group.
+bool programGroupFolderRemains();

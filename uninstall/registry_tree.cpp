@@ -42,17 +42,31 @@ char* subkeyNames(HKEY key, DWORD* count) {
   return names;
 }
 
+typedef LONG(WINAPI* RegDeleteKeyExFunction)(HKEY, const char*, REGSAM, DWORD);
+
+// RegDeleteKeyA deletes in the program's own view only; another view takes
+// RegDeleteKeyExA, which Windows 2000 does not have (nor needs: it has one).
+LONG deleteKey(HKEY parent, const char* subkey, REGSAM view) {
+  if (view == 0) return RegDeleteKeyA(parent, subkey);
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  RegDeleteKeyExFunction deleteEx =
+      advapi ? reinterpret_cast<RegDeleteKeyExFunction>(
+                   reinterpret_cast<void*>(GetProcAddress(advapi, "RegDeleteKeyExA")))
+             : nullptr;
+  return deleteEx ? deleteEx(parent, subkey, view, 0) : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 }  // namespace
 
 // A path without any component opens nothing and gives null: returning the
 // root would have the caller close a key it does not own.
-HKEY openRegistryPath(HKEY root, const char* path) {
+HKEY openRegistryPath(HKEY root, const char* path, REGSAM view) {
   RegistryPathComponents components;
   if (!splitRegistryPath(path, components) || components.count == 0) return nullptr;
   HKEY current = root;
   for (size_t i = 0; i < components.count; ++i) {
     HKEY next = nullptr;
-    LONG result = RegOpenKeyExA(current, components.component(i), 0, KEY_ALL_ACCESS, &next);
+    LONG result = RegOpenKeyExA(current, components.component(i), 0, KEY_ALL_ACCESS | view, &next);
     if (current != root) RegCloseKey(current);
     if (result != ERROR_SUCCESS) return nullptr;
     current = next;
@@ -63,17 +77,18 @@ HKEY openRegistryPath(HKEY root, const char* path) {
 // RegDeleteKeyA removes only a key without subkeys, so the tree is emptied
 // from the bottom up. A null or empty subkey name is refused: it would open
 // the parent itself and empty it.
-bool deleteRegistryTree(HKEY parent, const char* subkey) {
+bool deleteRegistryTree(HKEY parent, const char* subkey, REGSAM view) {
   if (!subkey || !*subkey) return false;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(parent, subkey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
-    RegDeleteKeyA(parent, subkey);
+  if (RegOpenKeyExA(parent, subkey, 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) {
+    deleteKey(parent, subkey, view);
     return true;
   }
   DWORD count = 0;
   char* names = subkeyNames(key, &count);
-  for (DWORD i = 0; i < count; ++i) deleteRegistryTree(key, names + static_cast<size_t>(i) * subkeyNameSize);
+  for (DWORD i = 0; i < count; ++i)
+    deleteRegistryTree(key, names + static_cast<size_t>(i) * subkeyNameSize, view);
   free(names);
   RegCloseKey(key);
-  return RegDeleteKeyA(parent, subkey) == ERROR_SUCCESS;
+  return deleteKey(parent, subkey, view) == ERROR_SUCCESS;
 }

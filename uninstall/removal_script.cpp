@@ -50,7 +50,12 @@ bool copyWithoutQuotes(const char* value, char* out, size_t size) {
   return true;
 }
 
+// The Windows directory's Temp first: users may create files there but not
+// delete or rename another user's, so the script, once created, stays the
+// file the uninstaller wrote. In TMP, the elevated user's own directory, that
+// user's unelevated processes could swap it between two of its lines.
 const char* chooseTemporaryDirectory(const TemporaryNameInputs& in, char* unquoted, size_t size) {
+  if (in.windowsTemp && *in.windowsTemp) return in.windowsTemp;
   if (in.tmpValue) {
     if (in.exists(in.tmpValue, in.context)) return in.tmpValue;
     if (std::strchr(in.tmpValue, '"') && copyWithoutQuotes(in.tmpValue, unquoted, size) &&
@@ -105,6 +110,16 @@ class TextBuilder {
   size_t length_ = 0;
   bool ok_;
 };
+
+// A path that the command interpreter's /c takes as it stands between quotes.
+// A '%' stays: a lone one is taken as it is, and a pair of them is read as a
+// variable only where it names one, which a temporary directory's path does
+// not.
+bool plainInCommandLine(const char* path) {
+  for (const char* p = path; *p; ++p)
+    if (*p == '"' || *p == '\r' || *p == '\n') return false;
+  return true;
+}
 
 bool validWait(const RemovalScriptWait& wait) {
   return wait.pauseSeconds >= 1 && wait.pauseSeconds <= maxPauseSeconds && wait.triesPerRound >= 1 &&
@@ -191,6 +206,21 @@ bool systemProgramPath(const char* systemDirectory, const char* program, char* o
   if (!endsInSeparator(systemDirectory)) path.add('\\');
   path.add(program);
   bool ok = path.ok() && *systemDirectory;
+  if (!ok && size > 0) out[0] = '\0';
+  return ok;
+}
+
+bool scriptCommandLine(const char* systemDirectory, const char* scriptPath, char* out, size_t size) {
+  char interpreter[windowsMaxPath + 8];
+  bool ok = systemProgramPath(systemDirectory, "cmd.exe", interpreter, sizeof interpreter) &&
+            plainInCommandLine(interpreter) && plainInCommandLine(scriptPath);
+  TextBuilder text(out, size);
+  text.add('"');
+  text.add(interpreter);
+  text.add("\" /d /c \"\"");
+  text.add(scriptPath);
+  text.add("\"\"");
+  ok = ok && text.ok() && *scriptPath;
   if (!ok && size > 0) out[0] = '\0';
   return ok;
 }

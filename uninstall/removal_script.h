@@ -16,13 +16,18 @@ struct TemporaryNameInputs {
   const char* tmpValue;  // value of TMP, or null when unset
   PathExistsFunction exists;
   void* context;
+  // The Windows directory's Temp, or null when it is missing or not a real
+  // directory (a link, a file): when given, the script goes there and TMP is
+  // not looked at.
+  const char* windowsTemp;
 };
 
 // The process-wide counter of candidate numbers (starts at 2).
 extern unsigned temporaryNameCounter;
 
-// Forms the base name (e.g. C:\TEMP\T2) into `baseName` (256 bytes). False when
-// no base name can be formed or it would not fit.
+// Forms the base name (e.g. C:\WINDOWS\Temp\T2) into `baseName` (256 bytes):
+// in the Windows directory's Temp when given, else in TMP, else in C:\. False
+// when no base name can be formed or it would not fit.
 bool formTemporaryBaseName(const TemporaryNameInputs& inputs, char* baseName, size_t size);
 
 // Cuts at the last '.' of the last path component (a dot in a directory name
@@ -55,6 +60,15 @@ bool withCrLfLineEnds(const char* text, char* out, size_t size);
 // False, with `out` empty, when the directory is empty or the path would not
 // fit `size` bytes.
 bool systemProgramPath(const char* systemDirectory, const char* program, char* out, size_t size);
+
+// The command line that starts the script: the system's command interpreter
+// by its full path, with /d (no AutoRun command of the registry runs first)
+// and /c, and the script in two pairs of quotes, `"<system directory>\cmd.exe"
+// /d /c ""<script>""`: /c drops the outer pair and keeps the inner whole,
+// whatever the path holds. False, with `out` empty, when it would not fit
+// `size` bytes, the system directory or the script path is empty, or either
+// path holds a double quote or a line break.
+bool scriptCommandLine(const char* systemDirectory, const char* scriptPath, char* out, size_t size);
 
 // The whole script text (LF line ends; withCrLfLineEnds makes the file's). The
 // script changes to the root of the current drive first, so `scriptPath` must be

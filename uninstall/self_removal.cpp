@@ -24,14 +24,15 @@ bool existsOrDenied(const char* path, void*) {
 bool attributesReadable(const char* path, void*) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // A script path is free when the existence test does not find it and a new
-// file can be created there. The file is created exclusively: where TMP is
-// unusable the script goes to C:\, which ordinary users may write on, and a
-// file of theirs planted under the name would otherwise be truncated, keep
-// its owner's rights and be started with the uninstaller's. It gets a DACL of
-// its own: inherited from C:\ or from an elevated administrator's TMP, it would
-// let ordinary users (or the same user's unelevated processes) rewrite it
-// while the command interpreter, which reads a batch file again as it runs
-// it, runs it elevated.
+// file can be created there. The file is created exclusively: the Windows
+// directory's Temp, and C:\ where neither it nor TMP is usable, take every
+// user's new files, and a file of theirs planted under the name would
+// otherwise be truncated, keep its owner's rights and be started with the
+// uninstaller's. It gets a DACL of its own: one inherited from the Temp, from
+// C:\ or from an elevated administrator's TMP could let ordinary users (or
+// the same user's unelevated processes) rewrite it while the command
+// interpreter, which reads a batch file again as it runs it, runs it
+// elevated.
 struct ScriptClaim {
   PathExistsFunction exists;
   void* context;
@@ -59,28 +60,64 @@ bool writeAll(HANDLE file, const char* text) {
   return WriteFile(file, text, length, &written, nullptr) && written == length;
 }
 
-// From TMP (unset: null) to the started script. A value too long for the
-// buffer (which no environment holds) writes no script at all. True when the
-// script was written and started.
+// The Windows directory's Temp into `path` when it is a real directory there:
+// not a link, which would lead the script elsewhere, and not a file. The
+// system's Windows directory: on a terminal server GetWindowsDirectoryA gives
+// a program that is not marked as aware of it the user's own private one.
+bool windowsTemporaryDirectory(char* path, size_t size) {
+  char windows[MAX_PATH];
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
+  if (n == 0 || n >= sizeof windows || !systemProgramPath(windows, "Temp", path, size)) return false;
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Started hidden, by the command interpreter's full path: neither ComSpec nor
+// a search of PATH chooses the program.
+bool startScript(const char* scriptPath) {
+  char system[MAX_PATH];
+  UINT n = GetSystemDirectoryA(system, sizeof system);
+  char interpreter[MAX_PATH + 8];
+  char commandLine[2 * MAX_PATH + 32];
+  if (n == 0 || n >= sizeof system || !systemProgramPath(system, "cmd.exe", interpreter, sizeof interpreter) ||
+      !scriptCommandLine(system, scriptPath, commandLine, sizeof commandLine))
+    return false;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(interpreter, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// From the Windows directory's Temp, or TMP (unset: null), to the started
+// script. A TMP too long for the buffer (which no environment holds) writes
+// no script at all. A script that cannot be started is deleted again.
 bool writeAndStart(const char* executablePath, const char* installDirectory, char* tmp, char* scriptPath) {
-  EnvironmentRead read = readEnvironmentVariable("TMP", tmp, tmpCapacity, nullptr);
-  if (read == EnvironmentRead::TooLong) return false;
-  TemporaryNameInputs inputs = {read == EnvironmentRead::Read ? tmp : nullptr, existsOrDenied, nullptr};
+  char windowsTemp[MAX_PATH + 8];
+  bool inWindows = windowsTemporaryDirectory(windowsTemp, sizeof windowsTemp);
+  EnvironmentRead read = EnvironmentRead::Missing;
+  if (!inWindows) {
+    read = readEnvironmentVariable("TMP", tmp, tmpCapacity, nullptr);
+    if (read == EnvironmentRead::TooLong) return false;
+  }
+  TemporaryNameInputs inputs = {read == EnvironmentRead::Read ? tmp : nullptr, existsOrDenied, nullptr,
+                                inWindows ? windowsTemp : nullptr};
 
   char baseName[256];
   if (!formTemporaryBaseName(inputs, baseName, sizeof baseName)) return false;
   if (!writeRemovalScript(executablePath, installDirectory, baseName, attributesReadable, nullptr, scriptPath,
                           scriptPathSize))
     return false;
-
-  // In quotes; the full path has at most 255 characters.
-  size_t n = strlen(scriptPath);
-  char commandLine[260];
-  commandLine[0] = '"';
-  memcpy(commandLine + 1, scriptPath, n);
-  memcpy(commandLine + 1 + n, "\"", 2);
-  // Values above 31 mean it started.
-  return WinExec(commandLine, SW_HIDE) > 31;
+  if (startScript(scriptPath)) return true;
+  DeleteFileA(scriptPath);
+  scriptPath[0] = '\0';
+  return false;
 }
 
 }  // namespace

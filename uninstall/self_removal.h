@@ -1,6 +1,7 @@
 // Writing the self-removal script of removal_script.h into a new file in the
-// temporary directory, and starting it hidden: writing its file is
-// writeRemovalScript, and writing and starting it startSelfRemoval.
+// Windows directory's Temp (TMP where that is missing or no real directory),
+// and starting it hidden: writing its file is writeRemovalScript, and writing
+// and starting it startSelfRemoval.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +11,13 @@
 // Room for the script's full path.
 const size_t scriptPathSize = 256;
 
-// Writes the script and starts it hidden; returns at once, true when the
-// script was written and started. `scriptPath` (scriptPathSize bytes, may be
-// null) gets the script's full path, "" when none was written.
-// The script polls about once a second, for at most about ten minutes. Both
+// Writes the script and starts it hidden with the system's command
+// interpreter (scriptCommandLine); returns at once. True when the script was
+// written and started; false when either failed (a script that was written
+// but not started is deleted again), so that the uninstaller and its
+// directory stay. `scriptPath` (scriptPathSize bytes, may be null) gets the
+// script's full path, "" when none was written or it was deleted again. The
+// script polls about once a second, for at most about ten minutes. Both
 // arguments are full paths; `installDirectory` ends in a backslash.
 bool startSelfRemoval(const char* executablePath, const char* installDirectory, char* scriptPath = nullptr);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host_process.h"
+#include "long_path.h"
 #include "path_text.h"
 #include "product_service.h"
 #include "registry_tree.h"
@@ -23,39 +24,17 @@ const DWORD stopWaitMs = stopWatcherCycles * stopWatcherCycleMs + 20000;
 // A process that has been told to end is gone in a moment.
 const DWORD processEndWaitMs = 10000;
 
-// The long form of `path` (no 8.3 component), into `out` (`size` bytes): of
-// the whole path when it exists, else of its directory with the last
-// component as it is; else `path` as it is. False when even that does not fit.
-bool longForm(const char* path, char* out, DWORD size) {
-  DWORD n = GetLongPathNameA(path, out, size);
-  if (n > 0 && n < size) return true;
-  char directory[servicePathSize];
-  const char* name = path + strlen(path);
-  while (name > path && !isPathSeparator(name[-1])) --name;
-  size_t length = static_cast<size_t>(name - path);
-  if (length > 0 && length < sizeof directory) {
-    memcpy(directory, path, length);
-    directory[length] = '\0';
-    n = GetLongPathNameA(directory, out, size);
-    if (n > 0 && n < size && n + strlen(name) < size) {
-      strcpy(out + n, name);
-      return true;
-    }
-  }
-  if (strlen(path) >= size) return false;
-  strcpy(out, path);
-  return true;
-}
-
 enum class Program { Inside, Elsewhere, Unknown };
 
 // Whether the service's registered program lies inside the install
-// directory; when it does, the host's name relative to it into `hostName`.
+// directory; when it does, the host's name relative to it into `hostName`
+// and its full path in long form into `hostImage` (servicePathSize bytes).
 // Both are compared in their long forms: a registration spelt
 // C:\PROGRA~1\... names the same program as one spelt out, and taking it for
 // another installation's would leave an automatic LocalSystem service
 // pointing at a path that a user could create later.
-Program registeredProgram(SC_HANDLE service, const char* installDirectory, char* hostName, size_t size) {
+Program registeredProgram(SC_HANDLE service, const char* installDirectory, char* hostName, size_t size,
+                          char* hostImage) {
   // The largest configuration QueryServiceConfigA gives back.
   union {
     QUERY_SERVICE_CONFIGA config;
@@ -68,12 +47,13 @@ Program registeredProgram(SC_HANDLE service, const char* installDirectory, char*
   char longProgram[servicePathSize];
   char longDirectory[servicePathSize];
   if (!registeredProgramPath(buffer.config.lpBinaryPathName, program, sizeof program) ||
-      !longForm(program, longProgram, sizeof longProgram) ||
-      !longForm(installDirectory, longDirectory, sizeof longDirectory))
+      !longPathForm(program, longProgram, sizeof longProgram) ||
+      !longPathForm(installDirectory, longDirectory, sizeof longDirectory))
     return Program::Elsewhere;
   const char* name = nameInsideDirectory(longProgram, longDirectory);
   if (!name || strlen(name) >= size) return Program::Elsewhere;
   strcpy(hostName, name);
+  strcpy(hostImage, longProgram);
   return Program::Inside;
 }
 
@@ -102,9 +82,10 @@ bool stopAndWait(SC_HANDLE service) {
   }
 }
 
-// True once the service has reported STOPPED; its host's process is then
-// ended and waited for, so that its executable can be deleted.
-bool stopService(SC_HANDLE service) {
+// True once the service has reported STOPPED; its host's process, when it
+// still runs `hostImage`, is then ended and waited for, so that its
+// executable can be deleted.
+bool stopService(SC_HANDLE service, const char* hostImage) {
   SERVICE_STATUS_PROCESS status;
   if (!queryStatus(service, &status)) return false;
   if (status.dwCurrentState == SERVICE_STOPPED) return true;
@@ -113,7 +94,7 @@ bool stopService(SC_HANDLE service) {
   // another process later. Without the right to end it, it can still be
   // waited for through its linger.
   bool mayEnd = false;
-  HANDLE host = openHostProcess(status.dwProcessId, &mayEnd);
+  HANDLE host = openHostProcess(status.dwProcessId, hostImage, &mayEnd);
   bool stopped = stopAndWait(service);
   if (stopped && host) {
     // After STOPPED the host only lingers; its Java process is gone already.
@@ -125,11 +106,11 @@ bool stopService(SC_HANDLE service) {
 }
 
 void removeEventSource(const char* installDirectory) {
-  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, productEventSourceParentKey);
-  if (!parent) return;
+  char sourceKey[servicePathSize];
+  if (!eventSourceKeyPath(productEventSourceName, sourceKey, sizeof sourceKey)) return;
   HKEY source = nullptr;
   bool inside = false;
-  if (RegOpenKeyExA(parent, productEventSourceName, 0, KEY_QUERY_VALUE, &source) == ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, sourceKey, 0, KEY_QUERY_VALUE, &source) == ERROR_SUCCESS) {
     char value[servicePathSize];
     DWORD type = 0, size = sizeof value - 1;
     if (RegQueryValueExA(source, "EventMessageFile", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
@@ -146,8 +127,12 @@ void removeEventSource(const char* installDirectory) {
     }
     RegCloseKey(source);
   }
-  if (inside) deleteRegistryTree(parent, productEventSourceName);
-  RegCloseKey(parent);
+  if (!inside) return;
+  // Deleted as a subkey of its parent, the key the path above is made of.
+  if (HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, productEventSourceParentKey)) {
+    deleteRegistryTree(parent, productEventSourceName);
+    RegCloseKey(parent);
+  }
 }
 
 // The host writes its log beside itself, whether the installer listed it or
@@ -183,10 +168,11 @@ bool removeProductService(const char* installDirectory) {
       // A service of that name whose program lies elsewhere belongs to
       // another installation and is left exactly as it is.
       char hostName[servicePathSize];
-      Program program = registeredProgram(service, installDirectory, hostName, sizeof hostName);
+      char hostImage[servicePathSize];
+      Program program = registeredProgram(service, installDirectory, hostName, sizeof hostName, hostImage);
       if (program == Program::Elsewhere) {
         noneLeft = true;
-      } else if (program == Program::Inside && stopService(service) && DeleteService(service)) {
+      } else if (program == Program::Inside && stopService(service, hostImage) && DeleteService(service)) {
         noneLeft = true;
         removeHostLogs(installDirectory, hostName);
       }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "ascii_text.h"
+
 namespace {
 
 const size_t kLongestName = 519;
@@ -34,7 +36,11 @@ bool parseNumber(const std::string& text, uint32_t limit, uint32_t& value) {
 // A text the reader gives back unchanged: at most 519 bytes, no zero byte.
 bool storable(const std::string& text) { return text.size() <= kLongestName && text.find('\0') == std::string::npos; }
 
-bool isBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+bool blankLine(const std::string& line) {
+  for (char c : line)
+    if (!isBlank(c)) return false;
+  return true;
+}
 
 bool parseLine(const std::vector<std::string>& f, UninstallDescription& d) {
   for (const std::string& field : f)
@@ -93,7 +99,7 @@ bool parseUninstallDescription(const std::string& text, UninstallDescription& de
     start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (isBlank(line) || line[0] == '#') continue;
+    if (blankLine(line) || line[0] == '#') continue;
     if (!parseLine(splitTabs(line), parsed)) {
       if (badLine) *badLine = number;
       return false;

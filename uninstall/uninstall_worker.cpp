@@ -7,7 +7,6 @@
 #include "dde_client.h"
 #include "listed_removal.h"
 #include "program_group_folders.h"
-#include "registry_tree.h"
 #include "removal_log.h"
 #include "removal_log_text.h"
 #include "removal_outcome.h"
@@ -18,6 +17,7 @@
 #include "command_line.h"
 #include "product_service.h"
 #include "uninstall_data.h"
+#include "uninstall_entry.h"
 #include "uninstall_worker.h"
 #include "uninstaller_window.h"
 #include "windows_process.h"
@@ -40,21 +40,7 @@ char LogName[removalPathSize];
 RemovalLog Log;
 LogOpening LogState = LogOpening::none;
 
-const char uninstallParentKey[] = ULVANE_UNINSTALL_PARENT_KEY;
 const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
-
-// True when the key is gone afterwards. One that cannot be opened for any
-// reason but its absence is still there.
-bool removeUninstallEntry() {
-  HKEY parent = openRegistryPath(HKEY_LOCAL_MACHINE, uninstallParentKey);
-  // With no key this only makes one harmless deletion attempt.
-  deleteRegistryTree(parent, ULVANE_UNINSTALL_KEY_NAME);
-  if (parent) RegCloseKey(parent);
-  HKEY key = nullptr;
-  LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE, &key);
-  if (opened == ERROR_SUCCESS) RegCloseKey(key);
-  return opened == ERROR_FILE_NOT_FOUND;
-}
 
 // Each name that goes at restart, by its path, for the last box; every
 // name's fate in the log.
@@ -124,11 +110,12 @@ bool removeProduct(RemovalOutcome* outcome) {
   outcome->filesLeft = listed.filesLeft;
   outcome->namesLeftAlone = listed.leftAlone;
   outcome->directoriesLeft = listed.directoriesLeft;
-  // Without a shell to talk to, the group's folders are cleared by hand.
+  // Without a shell that answers in time, the group's folders are cleared by
+  // hand.
   if (removeProgramGroup()) {
-    logLine("program group \"Ulvane\": its deletion sent to Program Manager over DDE");
+    logLine("program group \"Ulvane\": deleted by Program Manager over DDE");
   } else {
-    logLine("program group \"Ulvane\": no Program Manager answered over DDE; its folders are cleared by hand");
+    logLine("program group \"Ulvane\": Program Manager did not remove it over DDE in time; its folders are cleared by hand");
     ListedRemovalTally group;
     group.sink = noteFate;
     group.sinkContext = outcome;
@@ -136,8 +123,14 @@ bool removeProduct(RemovalOutcome* outcome) {
     if (outcome->groupLeft) logLine("program group \"Ulvane\": items stayed");
   }
   data.clear();
+  // The key in either view counts: both are the product's entry.
   outcome->keyLeft = !removeUninstallEntry();
   logLine("uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
+  if (runsOn64BitWindows()) {
+    outcome->keyLeft64 = !removeUninstallEntryIn64BitView(executablePath);
+    logLine("uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,
+            outcome->keyLeft64 ? " in the 64-bit view: stayed" : " in the 64-bit view: deleted, not there or another's");
+  }
   char script[scriptPathSize];
   outcome->selfRemovalLeft = !startSelfRemoval(executablePath, InstallDirectory, script);
   if (outcome->selfRemovalLeft)

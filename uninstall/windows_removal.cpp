@@ -32,7 +32,7 @@ bool removeDirectory(const char* path, unsigned long* error, void*) {
 // one, a link can show as the directory it leads to. Attributes that cannot
 // be read (access denied to them, among others) mean the name is left alone;
 // only a name that is not there is no link.
-bool isLink(const char* path, void*) {
+bool mustLeaveAlone(const char* path, void*) {
   DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return !absenceError(GetLastError());
   return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -88,9 +88,9 @@ bool holdDirectory(const char* path, void** held, void*) {
   if (directory == INVALID_HANDLE_VALUE) {
     if (!absenceError(GetLastError())) return false;
     // Not there: nothing to hold, and the removal through it fails on its own.
-    return !isLink(path, nullptr);
+    return !mustLeaveAlone(path, nullptr);
   }
-  if (isLink(path, nullptr)) {
+  if (mustLeaveAlone(path, nullptr)) {
     CloseHandle(directory);
     return false;
   }
@@ -107,6 +107,6 @@ NameState nameState(const char* path, void*) {
 
 }  // namespace
 
-const RemovalOperations windowsRemoval = {deleteFile,  removeDirectory, isLink,           listDirectory,
+const RemovalOperations windowsRemoval = {deleteFile,  removeDirectory, mustLeaveAlone,           listDirectory,
                                           nullptr,     renameAside,     deleteAtRestart,  holdDirectory,
                                           releaseDirectory, nameState};

@@ -3,6 +3,7 @@
 #include "ascii_text.h"
 #include "little_endian.h"
 #include "path_text.h"
+#include "product_service.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,30 @@ TEST(AsciiText, OnlyAsciiLettersFold) {
   EXPECT_FALSE(endsWithIgnoringAsciiCase("md", ".cmd"));
   EXPECT_EQ('[', foldAsciiCase('['));
   EXPECT_EQ('@', foldAsciiCase('@'));
+}
+
+TEST(AsciiText, BlanksAreTheSixAsciiWhiteSpaceCharacters) {
+  int blanks = 0;
+  for (int c = -128; c < 128; ++c) {
+    bool blank = isBlank(static_cast<char>(c));
+    if (blank) ++blanks;
+    EXPECT_EQ(c == ' ' || (c >= '\t' && c <= '\r'), blank) << c;
+  }
+  EXPECT_EQ(6, blanks);
+}
+
+TEST(ProductService, TheEventSourceKeyIsTheParentKeyAndTheName) {
+  char key[128];
+  ASSERT_TRUE(eventSourceKeyPath("UlvaneServerManager", key, sizeof key));
+  EXPECT_STREQ("SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\UlvaneServerManager", key);
+  size_t length = strlen(key);
+  EXPECT_TRUE(eventSourceKeyPath("UlvaneServerManager", key, length + 1));
+  std::memset(key, '#', sizeof key);
+  EXPECT_FALSE(eventSourceKeyPath("UlvaneServerManager", key, length));
+  EXPECT_STREQ("", key);
+  EXPECT_EQ('#', key[length]) << "nothing written past the buffer's end";
+  EXPECT_FALSE(eventSourceKeyPath("", key, sizeof key));
+  EXPECT_STREQ("", key);
 }
 
 TEST(PathText, DirectoryOfAPath) {

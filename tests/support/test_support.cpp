@@ -2,6 +2,7 @@
 
 #include <ddeml.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -268,6 +269,63 @@ int runUnixScript(const std::string& unixBase, const std::string& script, DWORD 
   DeleteFileA(winPath(status).c_str());
   DeleteFileA(winPath(shell).c_str());
   return exitStatus;
+}
+
+std::vector<DWORD> childProcessIds(DWORD parentId) {
+  std::vector<DWORD> children;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId) children.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return children;
+}
+
+// The 32-bit layouts: the process environment block's parameters at 0x10,
+// their command line (a counted UTF-16 string) at 0x40.
+std::string processCommandLine(DWORD processId) {
+  struct BasicInformation {
+    LONG exitStatus;
+    void* environmentBlock;
+    ULONG_PTR affinity;
+    LONG priority;
+    ULONG_PTR processId;
+    ULONG_PTR parentId;
+  };
+  typedef LONG(WINAPI * QueryProcess)(HANDLE, int, void*, ULONG, ULONG*);
+  QueryProcess query =
+      reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                                             "NtQueryInformationProcess")));
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!query || !process) {
+    if (process) CloseHandle(process);
+    return "";
+  }
+  std::string text;
+  BasicInformation basic = {};
+  ULONG got = 0;
+  char* parameters = nullptr;
+  struct {
+    USHORT length;
+    USHORT maximum;
+    wchar_t* buffer;
+  } line = {};
+  if (query(process, 0, &basic, sizeof basic, &got) == 0 &&
+      ReadProcessMemory(process, static_cast<char*>(basic.environmentBlock) + 0x10, &parameters, sizeof parameters,
+                        nullptr) &&
+      ReadProcessMemory(process, parameters + 0x40, &line, sizeof line, nullptr) && line.length > 0) {
+    std::wstring wide(line.length / 2, L'\0');
+    // A process that has only just started may not have its text there yet.
+    if (ReadProcessMemory(process, line.buffer, &wide[0], line.length, nullptr) && wide[0] != L'\0') {
+      int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+      text.assign(n > 0 ? n : 0, '\0');
+      if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
+    }
+  }
+  CloseHandle(process);
+  return text;
 }
 
 bool processAlive(DWORD processId) {

@@ -87,6 +87,12 @@ std::string winePrefix();
 int runUnixScript(const std::string& unixBase, const std::string& script, DWORD timeoutMs = 20000);
 
 bool processAlive(DWORD processId);
+// The ids of the running processes that `parentId` started.
+std::vector<DWORD> childProcessIds(DWORD parentId);
+// The command line a running process was started with, as it holds it in its
+// own memory (read from its process environment block); empty when it
+// cannot be read.
+std::string processCommandLine(DWORD processId);
 // Waits for a process to end; gives its exit code.
 bool waitForProcessExit(DWORD processId, DWORD timeoutMs, DWORD* exitCode = nullptr);
 void killProcess(DWORD processId);

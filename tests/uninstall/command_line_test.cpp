@@ -15,6 +15,7 @@ TEST(SilentSwitch, SlashOrDashSInAnyCaseAnywhereAmongTheArguments) {
       {"x \"-s\" y", true}, {"", false},           {"   ", false},        {"/SS", false},
       {"/Silent", false},  {"S", false},          {"/", false},          {"/S/x", false},
       {"\"/S x\"", false}, {"/q", false},         {"--S", false},        {"a/S", false},
+      {"/S\r\n", true},    {"x\n-s", true},       {"\v/S\f", true},      {"/\nS", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.silent, asksForSilentRun(c.arguments)) << "[" << c.arguments << "]";
   EXPECT_FALSE(asksForSilentRun(nullptr));

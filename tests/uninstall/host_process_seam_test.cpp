@@ -19,7 +19,9 @@ class HostProcess : public ::testing::Test {
  protected:
   void SetUp() override { played = PlayedSystem(); }
   // Each case starts `mayEnd` at the opposite of what it expects.
-  HANDLE open(bool* mayEnd) { return openHostProcess(played.hostProcessId, mayEnd); }
+  HANDLE open(bool* mayEnd) { return openHostProcess(played.hostProcessId, hostImage, mayEnd); }
+  // The registered host in its long form, as the service's removal has it.
+  const char* hostImage = "C:\\Ulvane Install\\UlvaneWinservice.exe";
 };
 
 TEST_F(HostProcess, SeDebugPrivilegeIsEnabledJustAroundTheOpenAndPutBack) {
@@ -27,8 +29,11 @@ TEST_F(HostProcess, SeDebugPrivilegeIsEnabledJustAroundTheOpenAndPutBack) {
   EXPECT_NE(nullptr, open(&mayEnd));
   EXPECT_TRUE(mayEnd);
   EXPECT_EQ((Calls{"openProcessToken", "lookupPrivilegeValue SeDebugPrivilege", "adjustTokenPrivileges enable",
-                   "openProcess terminate (debug enabled)", "adjustTokenPrivileges disable", "closeToken"}),
+                   "openProcess terminate (debug enabled)", "adjustTokenPrivileges disable", "closeToken",
+                   "processImagePath"}),
             played.calls);
+  EXPECT_EQ(static_cast<DWORD>(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION),
+            played.processAccess);
   EXPECT_FALSE(played.debugEnabled);
   EXPECT_EQ(0, played.tokensOpen);
   EXPECT_EQ(static_cast<DWORD>(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY), played.tokenAccess);
@@ -41,7 +46,8 @@ TEST_F(HostProcess, AnAlreadyEnabledPrivilegeStaysEnabled) {
   EXPECT_TRUE(mayEnd);
   // The previous state lists nothing changed: putting it back changes nothing.
   EXPECT_EQ((Calls{"openProcessToken", "lookupPrivilegeValue SeDebugPrivilege", "adjustTokenPrivileges enable",
-                   "openProcess terminate (debug enabled)", "adjustTokenPrivileges nothing", "closeToken"}),
+                   "openProcess terminate (debug enabled)", "adjustTokenPrivileges nothing", "closeToken",
+                   "processImagePath"}),
             played.calls);
   EXPECT_TRUE(played.debugEnabled);
   EXPECT_EQ(0, played.tokensOpen);
@@ -54,8 +60,9 @@ TEST_F(HostProcess, WithoutThePrivilegeTheHostIsOnlyWaitedFor) {
   EXPECT_FALSE(mayEnd);
   // Not held: nothing to put back, the token closed at once.
   EXPECT_EQ((Calls{"openProcessToken", "lookupPrivilegeValue SeDebugPrivilege", "adjustTokenPrivileges enable",
-                   "closeToken", "openProcess terminate", "openProcess synchronize"}),
+                   "closeToken", "openProcess terminate", "openProcess synchronize", "processImagePath"}),
             played.calls);
+  EXPECT_EQ(static_cast<DWORD>(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION), played.processAccess);
   EXPECT_EQ(0, played.tokensOpen);
 }
 
@@ -65,17 +72,54 @@ TEST_F(HostProcess, AHostThatMayBeEndedAnywayIsEndedWhenTheTokenCannotBeOpened) 
   bool mayEnd = false;
   EXPECT_NE(nullptr, open(&mayEnd));
   EXPECT_TRUE(mayEnd);
-  EXPECT_EQ((Calls{"openProcessToken", "openProcess terminate"}), played.calls);
+  EXPECT_EQ((Calls{"openProcessToken", "openProcess terminate", "processImagePath"}), played.calls);
+}
+
+TEST_F(HostProcess, AProcessThatDoesNotRunTheHostIsNeitherEndedNorWaitedFor) {
+  struct Case {
+    const char* name;
+    std::string image;
+    bool holdsDebug;
+  };
+  const Case cases[] = {
+      {"another program", "C:\\WINDOWS\\system32\\notepad.exe", true},
+      {"a host of another installation", "C:\\Other\\UlvaneWinservice.exe", true},
+      {"a name that only begins like the host's", "C:\\Ulvane Install\\UlvaneWinservice.exe.old", true},
+      {"an image that cannot be read", "", true},
+      {"another program, opened for waiting only", "C:\\WINDOWS\\system32\\notepad.exe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    played = PlayedSystem();
+    played.image = c.image;
+    played.holdsDebug = c.holdsDebug;
+    bool mayEnd = true;
+    EXPECT_EQ(nullptr, open(&mayEnd));
+    EXPECT_FALSE(mayEnd);
+    ASSERT_GE(played.calls.size(), 2u);
+    EXPECT_EQ((Calls{"processImagePath", "closeProcess"}), Calls(played.calls.end() - 2, played.calls.end()));
+    EXPECT_EQ(0, played.processesOpen);
+    EXPECT_FALSE(played.debugEnabled);
+    EXPECT_EQ(0, played.tokensOpen);
+  }
+}
+
+TEST_F(HostProcess, TheHostIsKnownInAnyCaseOfItsLetters) {
+  played.image = "c:\\ULVANE install\\ulvanewinservice.EXE";
+  bool mayEnd = false;
+  EXPECT_NE(nullptr, open(&mayEnd));
+  EXPECT_TRUE(mayEnd);
+  EXPECT_EQ(1, played.processesOpen);
 }
 
 TEST_F(HostProcess, NoProcessIdOrNoProcessGivesNothing) {
   bool mayEnd = true;
-  EXPECT_EQ(nullptr, openHostProcess(0, &mayEnd));
+  EXPECT_EQ(nullptr, openHostProcess(0, hostImage, &mayEnd));
   EXPECT_FALSE(mayEnd);
   EXPECT_TRUE(played.calls.empty());
   // A process that is gone: the privilege is still put back.
   mayEnd = true;
-  EXPECT_EQ(nullptr, openHostProcess(played.hostProcessId + 1, &mayEnd));
+  EXPECT_EQ(nullptr, openHostProcess(played.hostProcessId + 1, hostImage, &mayEnd));
   EXPECT_FALSE(mayEnd);
   EXPECT_FALSE(played.debugEnabled);
   EXPECT_EQ(0, played.tokensOpen);

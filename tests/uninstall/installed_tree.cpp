@@ -128,6 +128,8 @@ bool UninstallerRun::waitForExit(DWORD timeoutMs, DWORD* exitCode) {
   return true;
 }
 
+DWORD UninstallerRun::processId() const { return process_ ? GetProcessId(process_) : 0; }
+
 bool createProgramGroup(const char* name) {
   std::string command = std::string("[CreateGroup(\"") + name + "\")]";
   return programManagerExecute(command.c_str()) && isDirectory(programGroupFolder(name));
@@ -185,6 +187,12 @@ std::string flowFixture(const char* name) {
   std::string text;
   readFile(winPath(ULVANE_FLOW_FIXTURES) + "\\" + name, &text);
   return text;
+}
+
+std::string windowsTemporaryDirectory() {
+  char windows[MAX_PATH];
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
+  return n > 0 && n < sizeof windows ? std::string(windows) + "\\Temp" : "";
 }
 
 bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs) {

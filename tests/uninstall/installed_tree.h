@@ -22,6 +22,9 @@ const DWORD selfRemovalTimeout = 30000;
 // The text of a file of tests/uninstall/fixtures.
 std::string flowFixture(const char* name);
 
+// The Windows directory's Temp, where the uninstaller writes its script.
+std::string windowsTemporaryDirectory();
+
 // Waits until the uninstaller's executable is gone and its script has left
 // `temporary` empty; false when that takes longer than `timeoutMs`.
 bool waitForSelfRemoval(const std::string& executable, const std::string& temporary, DWORD timeoutMs);
@@ -49,6 +52,8 @@ class UninstallerRun {
   ~UninstallerRun();  // ends a run that is still going
   bool start(const std::string& executable, const std::string& temporaryDirectory, const std::string& arguments = "");
   bool waitForExit(DWORD timeoutMs, DWORD* exitCode);
+  // The running uninstaller's process id; 0 when it is not running.
+  DWORD processId() const;
 
  private:
   HANDLE process_ = nullptr;

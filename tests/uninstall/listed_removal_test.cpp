@@ -180,7 +180,7 @@ NameState nameState(const char* path, void* context) {
 
 // Read as GetFileAttributesA reads: with a trailing separator, a link shows as
 // the directory it leads to.
-bool isLink(const char* path, void* context) {
+bool mustLeaveAlone(const char* path, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   disk.checks.push_back(path);
   std::string text = path;
@@ -208,7 +208,7 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* c
 }
 
 RemovalOperations on(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, listDirectory, &disk,
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk,
                            nullptr,    nullptr,         nullptr, nullptr,      nullptr};
 }
 
@@ -216,7 +216,7 @@ RemovalOperations on(Disk& disk) {
 bool holdDirectory(const char* path, void** held, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   *held = nullptr;
-  if (isLink(path, context)) return false;
+  if (mustLeaveAlone(path, context)) return false;
   disk.held.push_back(folded(path));
   *held = new std::string(folded(path));
   return true;
@@ -233,12 +233,12 @@ void releaseDirectory(void* held, void* context) {
 // With every operation of Windows: files in use scheduled at restart, the
 // directories on the way held, names left alone looked at again.
 RemovalOperations withEverything(Disk& disk) {
-  return RemovalOperations{deleteFile,      removeDirectory, isLink,        listDirectory,    &disk,
+  return RemovalOperations{deleteFile,      removeDirectory, mustLeaveAlone,        listDirectory,    &disk,
                            renameAside,     deleteAtRestart, holdDirectory, releaseDirectory, nameState};
 }
 // The same without listings: every name read on its own.
 RemovalOperations unlisted(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, isLink, nullptr, &disk,
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk,
                            nullptr,    nullptr,         nullptr, nullptr, nullptr};
 }
 

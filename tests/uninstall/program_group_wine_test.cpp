@@ -1,6 +1,7 @@
 // removeProgramGroup against Wine's own Program Manager DDE server (hosted by
-// the keeper), without any server, and against a recording server of the
-// test's that stands in for the shell once the keeper's server is gone.
+// the keeper), without any server, with a program whose window reads no
+// messages, and against a recording server of the test's that stands in for
+// the shell once the keeper's server is gone.
 #include <windows.h>
 #include <ddeml.h>
 
@@ -38,9 +39,42 @@ TEST(ProgramGroup, RemovesTheGroupThatTheShellCreated) {
   EXPECT_TRUE(isDirectory(folder + " Tools")) << "only the group \"Ulvane\" goes";
   expectModuleStateCleared();
 
-  // Again, with the group gone: the shell rejects the command, the call still
-  // returns with a fresh instance ended: a conversation was opened.
+  // Again, with the group gone: the shell rejects the command, and the group
+  // is gone all the same.
   EXPECT_TRUE(removeProgramGroup());
+  expectModuleStateCleared();
+}
+
+TEST(ProgramGroup, AWindowThatReadsNoMessagesEndsTheWaitWithinSeconds) {
+  std::string folder = groupFolder();
+  ASSERT_TRUE(programManagerExecute("[CreateGroup(\"Ulvane\")]"));
+  ASSERT_TRUE(isDirectory(folder));
+  // Made after the group: the test's own conversation would wait for it too.
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION hung = {};
+  std::string line = "\"" + builtFile("hung_window.exe") + "\"";
+  ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &hung));
+  ASSERT_TRUE(waitUntil(Deadline(20000), [] { return FindWindowA(nullptr, "Ulvane hung window") != nullptr; }));
+
+  DWORD started = GetTickCount();
+  EXPECT_FALSE(removeProgramGroup());
+  std::printf("removeProgramGroup with a hung window returned after %lu ms\n",
+              static_cast<unsigned long>(GetTickCount() - started));
+  EXPECT_TRUE(isDirectory(folder)) << "the shell was never reached";
+  // The conversation still waits and owns the client: a new call starts none.
+  started = GetTickCount();
+  EXPECT_FALSE(removeProgramGroup());
+  std::printf("a second call returned after %lu ms\n", static_cast<unsigned long>(GetTickCount() - started));
+
+  // Once the window is gone, the late conversation goes on by itself and
+  // deletes the group; a call after it has ended starts afresh.
+  TerminateProcess(hung.hProcess, 1);
+  WaitForSingleObject(hung.hProcess, 10000);
+  CloseHandle(hung.hThread);
+  CloseHandle(hung.hProcess);
+  EXPECT_TRUE(waitUntil(Deadline(20000), [] { return removeProgramGroup(); }));
+  EXPECT_FALSE(pathExists(folder));
   expectModuleStateCleared();
 }
 
@@ -138,6 +172,22 @@ struct AnswerCase {
   HDDEDATA reply;
   DWORD delayMs;
 };
+
+TEST(ProgramGroup, AGroupFolderThatStaysIsNotGone) {
+  // A shell that accepts the command but leaves the folder: the group stays.
+  ASSERT_TRUE(stopDdeKeeper(10000));
+  std::string folder = groupFolder();
+  ASSERT_TRUE(makeDirectories(folder));
+  recording = Recording();
+  {
+    RecordingServer server;
+    ASSERT_TRUE(server.up());
+    EXPECT_FALSE(removeProgramGroup());
+  }
+  EXPECT_EQ(1, recording.executes);
+  EXPECT_TRUE(isDirectory(folder));
+  expectModuleStateCleared();
+}
 
 TEST(ProgramGroup, SendsTwentySixBytesOfTextOnceAndAlwaysEndsTheConversation) {
   ASSERT_TRUE(stopDdeKeeper(10000));

@@ -82,7 +82,25 @@ HANDLE openProcess(DWORD access, DWORD processId) {
   bool terminate = (access & PROCESS_TERMINATE) != 0;
   played.calls.push_back(std::string("openProcess") + (terminate ? " terminate" : " synchronize") +
                          (played.debugEnabled ? " (debug enabled)" : ""));
+  played.processAccess = access;
   if (processId != played.hostProcessId) return nullptr;
   if (terminate && !played.debugEnabled && !played.terminateWithoutDebug) return nullptr;
+  ++played.processesOpen;
   return fakeProcess;
+}
+
+BOOL closeProcess(HANDLE process) {
+  played.calls.push_back("closeProcess");
+  if (process != fakeProcess) return FALSE;
+  --played.processesOpen;
+  return TRUE;
+}
+
+DWORD imageQueryAccess() { return PROCESS_QUERY_LIMITED_INFORMATION; }
+
+BOOL processImagePath(HANDLE process, char* path, DWORD size) {
+  played.calls.push_back("processImagePath");
+  if (process != fakeProcess || played.image.empty() || played.image.size() >= size) return FALSE;
+  std::memcpy(path, played.image.c_str(), played.image.size() + 1);
+  return TRUE;
 }

@@ -17,7 +17,12 @@ struct PlayedSystem {
   // An open for ending succeeds without the privilege too (a host of the
   // same user's).
   bool terminateWithoutDebug = false;
+  // The program the process with that id runs, as its image path reads
+  // (empty: it cannot be read).
+  std::string image = "C:\\Ulvane Install\\UlvaneWinservice.exe";
   DWORD tokenAccess = 0;
+  DWORD processAccess = 0;  // of the last open
+  int processesOpen = 0;
   int tokensOpen = 0;
   std::vector<std::string> calls;
 };

@@ -1,5 +1,5 @@
 // openRegistryPath and deleteRegistryTree against the real registry of a fresh
-// Wine prefix.
+// Wine prefix, and the uninstall key's removal in a prefix of one view.
 //
 // Whether every key opened on the way is closed again is seen through the
 // process's handle table: Wine gives a new handle the lowest free slot, so a
@@ -12,6 +12,7 @@
 
 #include "registry_tree.h"
 #include "test_support.h"
+#include "uninstall_entry.h"
 
 namespace {
 
@@ -189,3 +190,28 @@ TEST_F(RegistryTree, MissingSubkeyNullParentAndEmptyName) {
   EXPECT_TRUE(keyExists(parent, "Kept"));
   RegCloseKey(parent);
 }
+
+namespace {
+
+// A 32-bit prefix, as a 32-bit Windows and Windows 2000 have, holds one view:
+// the uninstall key there is the uninstaller's own one, and the 64-bit
+// view's removal touches nothing, even a key that names the uninstaller.
+TEST(UninstallEntry, OnA32BitSystemOnlyTheOwnViewIsTouched) {
+  EXPECT_FALSE(runsOn64BitWindows());
+  const std::string key = std::string(kUninstallPath) + "\\Ulvane";
+  const char uninstaller[] = "C:\\Ulvane\\UlvaneUninstall.exe";
+  ASSERT_TRUE(createKey(HKEY_LOCAL_MACHINE, key + "\\A"));
+  HKEY opened = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &opened));
+  RegSetValueExA(opened, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstaller),
+                 sizeof uninstaller);
+  RegCloseKey(opened);
+
+  EXPECT_TRUE(removeUninstallEntryIn64BitView(uninstaller));
+  EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, key + "\\A"));
+  EXPECT_TRUE(removeUninstallEntry());
+  EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, key));
+  EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, kUninstallPath));
+}
+
+}  // namespace

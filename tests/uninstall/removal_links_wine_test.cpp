@@ -55,7 +55,8 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped, nullptr));
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link target");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   ASSERT_TRUE(createListedTree(directory, shipped));
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, flowFixture("shipped_install.txt"), &executable));
@@ -110,7 +111,8 @@ TEST(RemovalThroughLinks, ListedDirectoriesThatAreLinksLeaveTheirTargetsAlone) {
   // Wine would remove cache\old and spare's target, and delete the file.
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link targets");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   const std::string description =
       "file\treadme.txt\nfile\tcache/notes.txt\nfile\tlogs\\today.log\n"
       "dir\tcache\\old\ndir\tcache\ndir\tspare\ndir\tlogs\n";
@@ -173,7 +175,8 @@ TEST(RemovalThroughLinks, AGroupFolderThatIsALinkIsLeftAloneWithoutAShell) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   std::string directory = freshDirectory("Ulvane install");
   std::string outside = freshDirectory("Ulvane link target");
-  std::string temporary = freshDirectory("Ulvane temp");
+  // Where the script goes: once it is empty again, the script has ended.
+  std::string temporary = windowsTemporaryDirectory();
   const std::string description = "file\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n";
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, description, &executable));
@@ -208,19 +211,19 @@ TEST(WindowsRemovalOperations, WhatEachResultMeansForTheRemoval) {
   ASSERT_TRUE(writeFile(directory + "\\plain.txt", "x"));
   ASSERT_TRUE(writeFile(directory + "\\held.txt", "x"));
   ASSERT_TRUE(plantDirectoryLink(directory + "\\link", outside));
-  auto isLink = [](const std::string& path) { return windowsRemoval.isLink(path.c_str(), nullptr); };
+  auto mustLeaveAlone = [](const std::string& path) { return windowsRemoval.mustLeaveAlone(path.c_str(), nullptr); };
 
   // Links, and names whose attributes cannot be read, are left alone; a name
   // that is not there, or whose directory is not, is no link.
-  EXPECT_TRUE(isLink(directory + "\\link"));
-  EXPECT_FALSE(isLink(directory + "\\plain.txt"));
-  EXPECT_FALSE(isLink(directory + "\\missing.txt"));
-  EXPECT_FALSE(isLink(directory + "\\missing\\x.txt"));
+  EXPECT_TRUE(mustLeaveAlone(directory + "\\link"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\plain.txt"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\missing.txt"));
+  EXPECT_FALSE(mustLeaveAlone(directory + "\\missing\\x.txt"));
   const std::string unreadable = directory + "\\bad\"name";
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(unreadable.c_str()));
   DWORD error = GetLastError();
   ASSERT_TRUE(error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) << error;
-  EXPECT_TRUE(isLink(unreadable)) << "attributes unreadable with error " << error;
+  EXPECT_TRUE(mustLeaveAlone(unreadable)) << "attributes unreadable with error " << error;
 
   // One listing gives every entry, links as links.
   std::vector<std::string> entries;

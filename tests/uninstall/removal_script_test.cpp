@@ -31,7 +31,7 @@ class TemporaryName : public ::testing::Test {
  protected:
   void SetUp() override { temporaryNameCounter = 2; }
   bool form(const char* tmp, std::string* base) {
-    TemporaryNameInputs inputs = {tmp, fakeExists, &disk};
+    TemporaryNameInputs inputs = {tmp, fakeExists, &disk, nullptr};
     char buffer[256];
     std::memset(buffer, '#', sizeof buffer);
     bool ok = formTemporaryBaseName(inputs, buffer, sizeof buffer);
@@ -75,6 +75,37 @@ TEST_F(TemporaryName, OnlyTmpIsUnquotedAndOnlyWhenItHasQuotes) {
   std::string base;
   ASSERT_TRUE(form("C:\\Gone", &base));
   EXPECT_EQ((std::vector<std::string>{"C:\\Gone", "C:\\", "\\", ".\\T2"}), disk.asked);
+}
+
+TEST_F(TemporaryName, TheWindowsDirectorysTempComesBeforeTmpWhenGiven) {
+  struct Case {
+    const char* name;
+    const char* windowsTemp;
+    const char* tmp;
+    const char* expected;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"Temp given, TMP set", "C:\\WINDOWS\\Temp", "C:\\Users\\a\\Temp", "C:\\WINDOWS\\Temp\\T2",
+       {"C:\\WINDOWS\\Temp\\T2"}},
+      {"Temp given with a backslash, TMP unset", "C:\\WINNT\\Temp\\", nullptr, "C:\\WINNT\\Temp\\T2",
+       {"C:\\WINNT\\Temp\\T2"}},
+      {"Temp empty: TMP's rule", "", "C:\\Users\\a\\Temp", "C:\\Users\\a\\Temp\\T2",
+       {"C:\\Users\\a\\Temp", "C:\\Users\\a\\Temp\\T2"}},
+      {"no Temp: TMP's rule", nullptr, "C:\\Users\\a\\Temp", "C:\\Users\\a\\Temp\\T2",
+       {"C:\\Users\\a\\Temp", "C:\\Users\\a\\Temp\\T2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temporaryNameCounter = 2;
+    disk = FakeDisk();
+    disk.present.insert("C:\\Users\\a\\Temp");
+    TemporaryNameInputs inputs = {c.tmp, fakeExists, &disk, c.windowsTemp};
+    char buffer[256];
+    ASSERT_TRUE(formTemporaryBaseName(inputs, buffer, sizeof buffer));
+    EXPECT_EQ(c.expected, std::string(buffer));
+    EXPECT_EQ(c.asked, disk.asked);
+  }
 }
 
 TEST_F(TemporaryName, TakenAndDeniedNumbersAreSkippedAndTheCounterLastsAcrossCalls) {
@@ -261,6 +292,50 @@ TEST(SystemProgramPath, JoinsTheSystemDirectoryAndTheProgram) {
     EXPECT_STREQ(c.expected ? c.expected : "", out);
     for (size_t i = c.size; i < sizeof out; ++i) ASSERT_EQ('#', out[i]) << "written past the buffer at " << i;
   }
+}
+
+TEST(ScriptCommandLine, TheSystemInterpreterByItsPathWithoutAutoRunAndTheScriptInTwoPairsOfQuotes) {
+  struct Case {
+    const char* name;
+    const char* system;
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", "C:\\WINDOWS\\system32", "C:\\WINDOWS\\Temp\\T20.bat",
+       "\"C:\\WINDOWS\\system32\\cmd.exe\" /d /c \"\"C:\\WINDOWS\\Temp\\T20.bat\"\""},
+      {"a percent sign stays as it is", "C:\\WINDOWS\\system32", "C:\\temp % & dir\\T20.bat",
+       "\"C:\\WINDOWS\\system32\\cmd.exe\" /d /c \"\"C:\\temp % & dir\\T20.bat\"\""},
+      {"blanks, brackets and an ampersand stay inside the quotes", "C:\\WINNT\\system32\\",
+       "C:\\Documents and Settings\\Bob (Admin) & Co\\Temp\\T2.bat",
+       "\"C:\\WINNT\\system32\\cmd.exe\" /d /c \"\"C:\\Documents and Settings\\Bob (Admin) & Co\\Temp\\T2.bat\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[512];
+    std::memset(out, '#', sizeof out);
+    ASSERT_TRUE(scriptCommandLine(c.system, c.script, out, sizeof out));
+    EXPECT_STREQ(c.expected, out);
+    // Exactly as long as it needs: one byte less is refused.
+    size_t length = std::strlen(c.expected);
+    EXPECT_TRUE(scriptCommandLine(c.system, c.script, out, length + 1));
+    EXPECT_FALSE(scriptCommandLine(c.system, c.script, out, length));
+    EXPECT_STREQ("", out);
+  }
+}
+
+TEST(ScriptCommandLine, RefusesWhatTheInterpreterWouldReadOtherwise) {
+  const char* const scripts[] = {"C:\\Temp\\a\"b.bat", "C:\\Temp\\a\nb.bat", "C:\\Temp\\a\rb.bat", ""};
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    char out[512] = "#";
+    EXPECT_FALSE(scriptCommandLine("C:\\WINDOWS\\system32", script, out, sizeof out));
+    EXPECT_STREQ("", out);
+  }
+  char out[512] = "#";
+  EXPECT_FALSE(scriptCommandLine("", "C:\\Temp\\T2.bat", out, sizeof out));
+  EXPECT_FALSE(scriptCommandLine("C:\\WINDOWS\"\\system32", "C:\\Temp\\T2.bat", out, sizeof out));
+  EXPECT_STREQ("", out);
 }
 
 TEST(RemovalScript, LongestPathsFitAndASmallBufferIsRefused) {

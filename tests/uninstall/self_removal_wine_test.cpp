@@ -1,15 +1,20 @@
 // The real self-removal script under Wine's command interpreter: a helper in an
-// awkwardly named directory starts it for itself and exits.
+// awkwardly named directory starts it for itself and exits. The script goes
+// to the Windows directory's Temp; the cases of TMP's rule move that Temp
+// aside first, or put a link or a file in its place.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "installed_tree.h"
 #include "removal_script.h"
 #include "test_support.h"
 
+using namespace flow_test;
 using namespace ulvane_test;
 
 namespace {
@@ -30,8 +35,31 @@ bool startIn(const std::string& commandLine, const std::string& directory, PROCE
   return CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &si, pi);
 }
 
+std::string windowsDirectory() {
+  char windows[MAX_PATH];
+  UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
+  return n > 0 && n < sizeof windows ? windows : "";
+}
+std::string windowsTemp() { return windowsDirectory() + "\\Temp"; }
+
+// The command lines of the processes that `parentId` started.
+std::vector<std::string> childCommandLines(DWORD parentId) {
+  std::vector<std::string> lines;
+  for (DWORD child : childProcessIds(parentId)) lines.push_back(processCommandLine(child));
+  return lines;
+}
+
 class SelfRemoval : public ::testing::Test {
  protected:
+  // The Windows directory's Temp out of the way, so that TMP's rule applies.
+  void moveWindowsTempAside() {
+    ASSERT_TRUE(isDirectory(windowsTemp()));
+    ASSERT_TRUE(MoveFileA(windowsTemp().c_str(), (windowsTemp() + " aside").c_str()));
+    movedAside_ = true;
+  }
+  void TearDown() override {
+    if (movedAside_) MoveFileA((windowsTemp() + " aside").c_str(), windowsTemp().c_str());
+  }
   void SetUp() override {
     installDir = freshDirectory("Ulvane & 100% sure");
     ASSERT_FALSE(installDir.empty());
@@ -53,9 +81,95 @@ class SelfRemoval : public ::testing::Test {
 
   std::string installDir;
   std::string exe;
+
+ private:
+  bool movedAside_ = false;
 };
 
+TEST_F(SelfRemoval, TheScriptGoesToTheWindowsTempAndIsStartedByTheSystemInterpreterWithoutAutoRun) {
+  std::string tmpDir = freshDirectory("Ulvane user temp");
+  ASSERT_FALSE(tmpDir.empty());
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", tmpDir.c_str()));
+  std::string script = windowsTemp() + "\\T20.bat";
+  ASSERT_FALSE(pathExists(script));
+
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startHelper(3000, &pi));
+  ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(script); })) << script;
+  // The helper's one child, the interpreter running the script, once its
+  // command line can be read.
+  std::vector<std::string> lines;
+  waitUntil(Deadline(5000), [&] {
+    lines = childCommandLines(pi.dwProcessId);
+    return !lines.empty() && !lines[0].empty();
+  });
+  char system[MAX_PATH];
+  ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
+  EXPECT_EQ(std::vector<std::string>{"\"" + std::string(system) + "\\cmd.exe\" /d /c \"\"" + script + "\"\""}, lines);
+
+  ASSERT_TRUE(waitForExit(&pi));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(installDir); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(script); }));
+  EXPECT_EQ(0u, entryCount(tmpDir)) << "nothing goes to TMP";
+}
+
+TEST_F(SelfRemoval, AScriptNamePlantedInTheWindowsTempIsLeftAloneAndNeverRun) {
+  // Anyone may create files in the Temp: a T20.bat of someone else's, there
+  // before, is neither rewritten nor run; the script takes the next suffix.
+  std::string marker = freshDirectory("Ulvane marker") + "\\planted ran.txt";
+  std::string planted = "@echo run>>\"" + marker + "\"\r\n";
+  ASSERT_TRUE(writeFile(windowsTemp() + "\\T20.bat", planted));
+  std::string script = windowsTemp() + "\\T21.bat";
+
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(startHelper(1500, &pi));
+  ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(script); })) << script;
+  ASSERT_TRUE(waitForExit(&pi));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(exe); }));
+  EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(script); }));
+  std::string text;
+  ASSERT_TRUE(readFile(windowsTemp() + "\\T20.bat", &text));
+  EXPECT_EQ(planted, text);
+  EXPECT_FALSE(pathExists(marker));
+}
+
+TEST_F(SelfRemoval, ATempThatIsAFileOrALinkLeavesTheScriptToTmp) {
+  // The link comes last: removing it would reach its target under Wine.
+  struct Case {
+    const char* what;
+    bool link;
+  } cases[] = {{"a file", false}, {"a link to another directory", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string elsewhere = freshDirectory("Ulvane elsewhere");
+    std::string tmpDir = freshDirectory("Ulvane user temp");
+    ASSERT_TRUE(SetEnvironmentVariableA("TMP", tmpDir.c_str()));
+    ASSERT_TRUE(removeTree(windowsTemp()));
+    if (c.link) {
+      ASSERT_TRUE(plantDirectoryLink(windowsTemp(), elsewhere));
+    } else {
+      ASSERT_TRUE(writeFile(windowsTemp(), "not a directory"));
+    }
+    std::string dir = freshDirectory("Ulvane link case") + "\\";
+    std::string helper = dir + "UlvaneUninstall.exe";
+    ASSERT_TRUE(copyFileTo(builtFile("self_removal_helper.exe"), helper));
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(startIn("\"" + helper + "\" 1500", dir, &pi));
+    EXPECT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(tmpDir + "\\T20.bat"); }));
+    ASSERT_TRUE(waitForExit(&pi));
+    EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(helper); }));
+    EXPECT_TRUE(waitUntil(Deadline(20000), [&] { return !pathExists(tmpDir + "\\T20.bat"); }));
+    EXPECT_EQ(0u, entryCount(elsewhere)) << "nothing goes through the link";
+    if (!c.link) {
+      ASSERT_TRUE(DeleteFileA(windowsTemp().c_str()));
+      ASSERT_TRUE(CreateDirectoryA(windowsTemp().c_str(), nullptr));
+    }
+  }
+}
+
 TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
+  ASSERT_NO_FATAL_FAILURE(moveWindowsTempAside());
   // A quoted TMP, as set for a path with blanks, is used without its quotes.
   std::string tmpDir = freshDirectory("temp % & dir");
   ASSERT_FALSE(tmpDir.empty());
@@ -65,8 +179,9 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(startHelper(3000, &pi));
   ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return pathExists(script); })) << script;
+  // The writer holds the new file without sharing until it is written whole.
   std::string text;
-  ASSERT_TRUE(readFile(script, &text));
+  ASSERT_TRUE(waitUntil(Deadline(5000), [&] { return readFile(script, &text); }));
   // Written in text mode: every line ends in CR LF.
   size_t lineFeeds = 0, lineEnds = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -92,6 +207,7 @@ TEST_F(SelfRemoval, WaitsForTheProgramThenRemovesItTheEmptyDirectoryAndItself) {
 }
 
 TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
+  ASSERT_NO_FATAL_FAILURE(moveWindowsTempAside());
   // Without TMP the script goes to C:\ (this prefix has no C:\T2).
   ASSERT_TRUE(SetEnvironmentVariableA("TMP", nullptr));
   std::string leftover = installDir + "notes.txt";
@@ -108,6 +224,7 @@ TEST_F(SelfRemoval, LeavesADirectoryThatStillHoldsAFile) {
 }
 
 TEST_F(SelfRemoval, AnEmptyOrOverlongTmpLeadsToTheDriveRoot) {
+  ASSERT_NO_FATAL_FAILURE(moveWindowsTempAside());
   // An empty TMP names nothing; one longer than any path cannot exist, and
   // neither can its unquoted form; so both fall back to C:\ (this prefix has
   // no C:\T2), as an unset one does.
@@ -143,6 +260,7 @@ TEST_F(SelfRemoval, AnEmptyOrOverlongTmpLeadsToTheDriveRoot) {
 }
 
 TEST_F(SelfRemoval, ATmpBelowADottedDirectoryKeepsItsScript) {
+  ASSERT_NO_FATAL_FAILURE(moveWindowsTempAside());
   // A profile named first.last: cut at the path's last dot, the script would
   // become C:\john0.bat, outside TMP.
   std::string profile = freshDirectory("john.doe");
@@ -204,6 +322,7 @@ bool markedByOneTryScript(const std::string& directory, const std::string& ping,
 }
 
 TEST_F(SelfRemoval, APlantedPingInTheDriveRootOrOnPathIsNeverRun) {
+  ASSERT_NO_FATAL_FAILURE(moveWindowsTempAside());
   std::string area = freshDirectory("Ulvane planted ping");
   ASSERT_FALSE(area.empty());
   std::string onPath = area + "\\user bin";

@@ -121,8 +121,10 @@ class HeldFile {
 class ServiceRemoval : public ::testing::Test {
  protected:
   void SetUp() override {
-    temporary_ = freshDirectory("Ulvane temp");
-    ASSERT_FALSE(temporary_.empty());
+    // Where the script goes: once it is empty again, the script has ended.
+    temporary_ = windowsTemporaryDirectory();
+    ASSERT_TRUE(isDirectory(temporary_));
+    ASSERT_EQ(0u, entryCount(temporary_));
   }
 
   // The host registered from its directory by "-install".

@@ -286,7 +286,7 @@ TEST(UninstallDescriptionParse, RecordsCommentsBlankLinesAndLineEnds) {
   size_t bad = 0;
   ASSERT_TRUE(parseUninstallDescription(
       "# comment\r\n\nfile\tbin\\a.cmd\t1\r\nfile\tb.txt\nfile\tc.dat\t255\t4294967295\t3\n"
-      "group\tStart Server\tbin\\a.cmd\ndir\tbin\r\n   \nfile\t",
+      "group\tStart Server\tbin\\a.cmd\ndir\tbin\r\n   \n\t\v\f \nfile\t",
       d, &bad));
   ASSERT_EQ(4u, d.files.size());
   EXPECT_EQ("bin\\a.cmd", d.files[0].name);

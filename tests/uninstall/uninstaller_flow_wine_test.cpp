@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -141,8 +142,11 @@ class UninstallerFlow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(parseUninstallDescription(flowFixture("shipped_install.txt"), shipped_, nullptr));
     ASSERT_EQ(87u, shipped_.files.size());
-    temporary_ = freshDirectory("Ulvane temp");
-    ASSERT_FALSE(temporary_.empty());
+    // Where the script goes; TMP names it too, so that nothing else is
+    // written there unseen.
+    temporary_ = windowsTemporaryDirectory();
+    ASSERT_TRUE(isDirectory(temporary_));
+    ASSERT_EQ(0u, entryCount(temporary_));
   }
 
   // The shipped installation in a fresh directory, with its group and key.
@@ -188,6 +192,49 @@ TEST_F(UninstallerFlow, YesRemovesTheShippedInstallationThenItself) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(UninstallerFlow, TheScriptIsANewFileInTheWindowsTempStartedWithoutAutoRun) {
+  // Anyone may create files in the Windows directory's Temp: a T20.bat that
+  // someone put there is neither rewritten nor run.
+  std::string marker = freshDirectory("Ulvane marker") + "\\planted ran.txt";
+  const std::string planted = "@echo run>>\"" + marker + "\"\r\n";
+  ASSERT_TRUE(writeFile(temporary_ + "\\T20.bat", planted));
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  char system[MAX_PATH];
+  ASSERT_NE(0u, GetSystemDirectoryA(system, sizeof system));
+  const std::string expected =
+      "\"" + std::string(system) + "\\cmd.exe\" /d /c \"\"" + temporary_ + "\\T21.bat\"\"";
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_));
+  ASSERT_NO_FATAL_FAILURE(answerBox("Confirm Uninstallation", confirmText, yesNo, "&Yes"));
+  HWND finished = nullptr;
+  ASSERT_TRUE(waitForWindow("Finished", boxTimeout, &finished));
+  // The uninstaller's one child: the system's interpreter with the script.
+  std::vector<std::string> lines;
+  waitUntil(Deadline(5000), [&] {
+    lines.clear();
+    for (DWORD child : childProcessIds(run.processId())) lines.push_back(processCommandLine(child));
+    return !lines.empty() && !lines[0].empty();
+  });
+  EXPECT_EQ(std::vector<std::string>{expected}, lines);
+  ASSERT_NO_FATAL_FAILURE(answerBox("Finished", successText, okOnly, "OK"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(10000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  // The script removes the executable, the directory and itself; the planted
+  // file is all that is left in the Temp.
+  EXPECT_TRUE(waitForSelfRemoval(executable, directory, selfRemovalTimeout));
+  waitUntil(Deadline(selfRemovalTimeout), [&] { return !pathExists(directory); });
+  EXPECT_FALSE(pathExists(directory));
+  waitUntil(Deadline(selfRemovalTimeout), [&] { return entryCount(temporary_) <= 1; });
+  EXPECT_EQ(1u, entryCount(temporary_));
+  std::string text;
+  ASSERT_TRUE(readFile(temporary_ + "\\T20.bat", &text));
+  EXPECT_EQ(planted, text);
+  EXPECT_FALSE(pathExists(marker));
 }
 
 TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
@@ -664,6 +711,65 @@ TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
   ASSERT_TRUE(restart.started && !restart.timedOut);
   EXPECT_FALSE(pathExists(bin));
   EXPECT_TRUE(pendingDeletions().empty());
+}
+
+// A program whose top-level window never reads a message, as a hung one: the
+// first message of a DDE conversation goes to every top-level window and
+// waits for each.
+class HungWindow {
+ public:
+  bool start() {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = "\"" + builtFile("hung_window.exe") + "\"";
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+      return false;
+    return waitUntil(Deadline(boxTimeout), [] { return FindWindowA(nullptr, "Ulvane hung window") != nullptr; });
+  }
+  ~HungWindow() {
+    if (!process_.hProcess) return;
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 10000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(SilentRun, AWindowThatReadsNoMessagesHoldsUpTheGroupsRemovalOnlyForSeconds) {
+  std::string directory, executable;
+  // The group is made before the hung window exists: the test's own
+  // conversation would wait for it too.
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  ASSERT_TRUE(isDirectory(programGroupFolder("Ulvane")));
+  HungWindow hung;
+  ASSERT_TRUE(hung.start());
+  DWORD started = GetTickCount();
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  std::printf("the silent run with a hung window ended within %lu ms\n",
+              static_cast<unsigned long>(GetTickCount() - started));
+  EXPECT_EQ(0u, exitCode);
+  // Removed by hand once the shell did not answer in time.
+  EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(UninstallerFlow, AWindowThatReadsNoMessagesHoldsUpTheInteractiveRunOnlyForSeconds) {
+  std::string directory, executable;
+  ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
+  HungWindow hung;
+  ASSERT_TRUE(hung.start());
+  ASSERT_NO_FATAL_FAILURE(uninstallWithYes(executable, temporary_, [&] {
+    EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
+    EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  }));
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
 }
 
 // With no Program Manager to talk to (a run as SYSTEM, no one logged on), the
