@@ -28,3 +28,21 @@ bool endsWithIgnoringAsciiCase(const char* text, const char* suffix) {
   size_t length = strlen(text), tail = strlen(suffix);
   return length >= tail && equalsIgnoringAsciiCase(text + length - tail, suffix, tail);
 }
+
+void appendText(char* text, size_t size, const char* piece) {
+  size_t used = strlen(text);
+  if (used + 1 >= size) return;
+  size_t length = strlen(piece);
+  if (length > size - 1 - used) length = size - 1 - used;
+  memcpy(text + used, piece, length);
+  text[used + length] = '\0';
+}
+
+void appendNumber(char* text, size_t size, unsigned long n) {
+  char digits[24];
+  char* at = digits + sizeof digits - 1;
+  *at = '\0';
+  do *--at = static_cast<char>('0' + n % 10);
+  while (n /= 10);
+  appendText(text, size, at);
+}

@@ -15,3 +15,8 @@ bool equalsIgnoringAsciiCase(const char* a, const char* b);
 bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t length);
 bool startsWithIgnoringAsciiCase(const char* text, const char* prefix);
 bool endsWithIgnoringAsciiCase(const char* text, const char* suffix);
+
+// Appends `piece` to the terminated `text` in its `size` bytes, cut to fit;
+// the result is always terminated. And a number in decimal, the same way.
+void appendText(char* text, size_t size, const char* piece);
+void appendNumber(char* text, size_t size, unsigned long n);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "ascii_text.h"
+
 namespace {
 
 void appendDigits(char* text, size_t size, unsigned n, int width) {
@@ -34,17 +36,6 @@ const char* fateWords(ListedFate fate) {
 }
 
 }  // namespace
-
-void appendText(char* text, size_t size, const char* piece) {
-  size_t used = strlen(text);
-  if (used + 1 >= size) return;
-  size_t length = strlen(piece);
-  if (length > size - 1 - used) length = size - 1 - used;
-  memcpy(text + used, piece, length);
-  text[used + length] = '\0';
-}
-
-void appendNumber(char* text, size_t size, uint32_t n) { appendDigits(text, size, n, 1); }
 
 void formatLogLine(const LogTime& time, const char* text, char* line, size_t size) {
   if (size == 0) return;

@@ -32,6 +32,3 @@ void nameFateText(const ListedNameReport& report, const char* errorText, char* t
 // interactive run (whose exit code is always 0), -1.
 void endText(const RemovalOutcome& outcome, int exitCode, char* text, size_t size);
 
-// Appends `piece` to `text`, cut to fit `size` bytes; and a number.
-void appendText(char* text, size_t size, const char* piece);
-void appendNumber(char* text, size_t size, uint32_t n);

@@ -4,6 +4,7 @@
 // one.
 #include <windows.h>
 
+#include "ascii_text.h"
 #include "dde_client.h"
 #include "listed_removal.h"
 #include "program_group_folders.h"

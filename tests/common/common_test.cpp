@@ -33,6 +33,36 @@ TEST(AsciiText, BlanksAreTheSixAsciiWhiteSpaceCharacters) {
   EXPECT_EQ(6, blanks);
 }
 
+// Appending into a fixed buffer: cut to fit, always terminated, nothing
+// written past the buffer (its guard bytes stay).
+TEST(AsciiText, AppendingIsCutToFitItsBuffer) {
+  struct Case {
+    const char* before;
+    const char* piece;
+    size_t size;
+    const char* after;
+  } cases[] = {
+      {"", "abc", 8, "abc"},          {"ab", "cd", 8, "abcd"},       {"ab", "cdefgh", 5, "abcd"},
+      {"abcd", "e", 5, "abcd"},       {"", "abc", 1, ""},            {"abc", "", 8, "abc"},
+  };
+  for (const Case& c : cases) {
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    memcpy(buffer, c.before, strlen(c.before) + 1);
+    appendText(buffer, c.size, c.piece);
+    EXPECT_STREQ(c.after, buffer) << c.before << " + " << c.piece << " in " << c.size;
+    for (size_t i = c.size; i < sizeof buffer; ++i) EXPECT_EQ('#', buffer[i]) << i;
+  }
+  char number[32] = "n=";
+  appendNumber(number, sizeof number, 0);
+  appendText(number, sizeof number, ",");
+  appendNumber(number, sizeof number, 4294967295ul);
+  EXPECT_STREQ("n=0,4294967295", number);
+  char small[5] = "n=";
+  appendNumber(small, sizeof small, 12345);
+  EXPECT_STREQ("n=12", small);
+}
+
 TEST(ProductService, TheEventSourceKeyIsTheParentKeyAndTheName) {
   char key[128];
   ASSERT_TRUE(eventSourceKeyPath("UlvaneServerManager", key, sizeof key));

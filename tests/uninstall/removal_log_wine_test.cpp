@@ -129,7 +129,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
                                       "restart (error 32: "));
   EXPECT_TRUE(hasLineStarting(lines, "self-removal script: "));
   EXPECT_EQ(0u, lines.back().find("end: "));
-  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+  EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
 }
 
 TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
@@ -149,7 +149,7 @@ TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
     EXPECT_FALSE(pathExists(directory + "\\bin"));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-    EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+    EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
     EXPECT_FALSE(pathExists(directory));
   }
   EXPECT_FALSE(pathExists(logs + "\\missing"));
@@ -179,6 +179,6 @@ TEST(RemovalLog, ALogInsideTheInstallationDirectoryIsRefusedAndTheBoxSaysSo) {
   DWORD exitCode = 99;
   ASSERT_TRUE(run.waitForExit(10000, &exitCode));
   EXPECT_EQ(0u, exitCode);
-  EXPECT_TRUE(waitForSelfRemoval(executable, temporary, selfRemovalTimeout));
+  EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
 }

@@ -238,7 +238,7 @@ TEST_F(SignedUninstaller, TheRealUninstallerRemovesEverythingInteractivelyAndSil
     EXPECT_EQ(0u, exitCode);
     EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-    EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+    EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
     EXPECT_FALSE(pathExists(directory)) << "left: " << treeBelow(directory).size() << " entries";
   }
 }
