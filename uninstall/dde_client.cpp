@@ -59,8 +59,12 @@ bool earlierConversationRunning() {
 // its own, and the caller waits for it only so long. A thread that is late
 // is left to end by itself, or with the process; the caller goes on without
 // DDE.
-bool removeProgramGroup() {
+bool removeProgramGroup(GroupOverDde* how) {
+  GroupOverDde ownHow;
+  GroupOverDde& result = how ? *how : ownHow;
+  result = GroupOverDde::timedOut;
   if (earlierConversationRunning()) return false;
+  result = GroupOverDde::noConversation;
   HANDLE thread = CreateThread(nullptr, 0, deleteGroupConversation, nullptr, 0, nullptr);
   if (!thread) return false;
   DWORD conversed = 0;
@@ -69,8 +73,12 @@ bool removeProgramGroup() {
     CloseHandle(thread);
   } else {
     lateConversation = thread;
+    result = GroupOverDde::timedOut;
+    return false;
   }
-  return conversed == 1 && !programGroupFolderRemains();
+  if (conversed != 1) return false;
+  result = programGroupFolderRemains() ? GroupOverDde::folderRemains : GroupOverDde::removed;
+  return result == GroupOverDde::removed;
 }
 
 HDDEDATA CALLBACK ddeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

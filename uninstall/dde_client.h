@@ -16,8 +16,9 @@
 // logged on), when it ran out of time, or when a folder of the group
 // remains: the caller then removes the group's folders itself. While a
 // conversation that ran out of time still runs, a new call starts none and
-// gives false.
-bool removeProgramGroup();
+// gives false. `how`, when given, tells which of these it was, for the log.
+enum class GroupOverDde { removed, noConversation, timedOut, folderRemains };
+bool removeProgramGroup(GroupOverDde* how = nullptr);
 
 bool startDdeClient();
 bool connectDdeServer(const char* serviceName, const char* topicName);

@@ -157,13 +157,14 @@ void removeHostLogs(const char* installDirectory, const char* hostName) {
 
 }  // namespace
 
-bool removeProductService(const char* installDirectory) {
-  bool noneLeft = false;
+bool removeProductService(const char* installDirectory, ServiceFate* how) {
+  ServiceFate fate = ServiceFate::noManager;
   if (SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)) {
     SC_HANDLE service = OpenServiceA(manager, productServiceName,
                                      SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS | SERVICE_STOP | DELETE);
     if (!service) {
-      noneLeft = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+      // Any other refusal (access denied) leaves a service that is there.
+      fate = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? ServiceFate::notRegistered : ServiceFate::unknown;
     } else {
       // A service of that name whose program lies elsewhere belongs to
       // another installation and is left exactly as it is.
@@ -171,9 +172,15 @@ bool removeProductService(const char* installDirectory) {
       char hostImage[servicePathSize];
       Program program = registeredProgram(service, installDirectory, hostName, sizeof hostName, hostImage);
       if (program == Program::Elsewhere) {
-        noneLeft = true;
-      } else if (program == Program::Inside && stopService(service, hostImage) && DeleteService(service)) {
-        noneLeft = true;
+        fate = ServiceFate::another;
+      } else if (program != Program::Inside) {
+        fate = ServiceFate::unknown;
+      } else if (!stopService(service, hostImage)) {
+        fate = ServiceFate::notStopped;
+      } else if (!DeleteService(service)) {
+        fate = ServiceFate::notDeleted;
+      } else {
+        fate = ServiceFate::deleted;
         removeHostLogs(installDirectory, hostName);
       }
       CloseServiceHandle(service);
@@ -181,5 +188,6 @@ bool removeProductService(const char* installDirectory) {
     CloseServiceHandle(manager);
   }
   removeEventSource(installDirectory);
-  return noneLeft;
+  if (how) *how = fate;
+  return fate == ServiceFate::notRegistered || fate == ServiceFate::another || fate == ServiceFate::deleted;
 }

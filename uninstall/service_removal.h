@@ -14,5 +14,14 @@
 // a refused right included, skips that part silently; a wait that runs out
 // leaves the service as it is. True when no service of this installation is
 // left: none is registered, the one registered belongs to another, or it was
-// deleted.
-bool removeProductService(const char* installDirectory);
+// deleted. `how`, when given, tells which, for the log.
+enum class ServiceFate {
+  noManager,     // the Service Control Manager could not be reached: stayed
+  notRegistered, // no service of that name
+  another,       // its program lies elsewhere: another installation's, left alone
+  unknown,       // it could not be opened, or its program read: stayed
+  notStopped,    // it would not stop in time: stayed
+  notDeleted,    // stopped, but its deletion was refused: stayed
+  deleted,
+};
+bool removeProductService(const char* installDirectory, ServiceFate* how = nullptr);

@@ -43,6 +43,19 @@ LogOpening LogState = LogOpening::none;
 
 const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
 
+const char* serviceFateWords(ServiceFate fate) {
+  switch (fate) {
+    case ServiceFate::noManager: return "stayed: the Service Control Manager could not be reached";
+    case ServiceFate::notRegistered: return "not registered";
+    case ServiceFate::another: return "left alone: its program lies outside this installation";
+    case ServiceFate::unknown: return "stayed: it could not be opened, or its program not read";
+    case ServiceFate::notStopped: return "stayed: it could not be stopped";
+    case ServiceFate::notDeleted: return "stayed: stopped, but it could not be deleted";
+    case ServiceFate::deleted: return "stopped and deleted";
+  }
+  return "?";
+}
+
 // Each name that goes at restart, by its path, for the last box; every
 // name's fate in the log.
 void noteFate(const ListedNameReport& report, void* context) {
@@ -100,10 +113,9 @@ bool removeProduct(RemovalOutcome* outcome) {
   logCounts(data);
 
   // Stopped first, so that the host's files are no longer in use.
-  outcome->serviceLeft = !removeProductService(InstallDirectory);
-  logLine("service " ULVANE_PRODUCT_SERVICE_NAME ": ",
-          outcome->serviceLeft ? "stayed (it could not be stopped or deleted)"
-                               : "none of this installation is left (deleted, or none was registered or it is another's)");
+  ServiceFate service = ServiceFate::noManager;
+  outcome->serviceLeft = !removeProductService(InstallDirectory, &service);
+  logLine("service " ULVANE_PRODUCT_SERVICE_NAME ": ", serviceFateWords(service));
   ListedRemovalTally listed;
   listed.sink = noteFate;
   listed.sinkContext = outcome;
@@ -113,10 +125,15 @@ bool removeProduct(RemovalOutcome* outcome) {
   outcome->directoriesLeft = listed.directoriesLeft;
   // Without a shell that answers in time, the group's folders are cleared by
   // hand.
-  if (removeProgramGroup()) {
+  GroupOverDde overDde = GroupOverDde::noConversation;
+  if (removeProgramGroup(&overDde)) {
     logLine("program group \"Ulvane\": deleted by Program Manager over DDE");
   } else {
-    logLine("program group \"Ulvane\": Program Manager did not remove it over DDE in time; its folders are cleared by hand");
+    logLine("program group \"Ulvane\": ",
+            overDde == GroupOverDde::timedOut        ? "Program Manager did not answer over DDE within 8 seconds (time-out)"
+            : overDde == GroupOverDde::folderRemains ? "its folder stayed after the deletion over DDE"
+                                                     : "no Program Manager answered over DDE",
+            "; its folders are cleared by hand");
     ListedRemovalTally group;
     group.sink = noteFate;
     group.sinkContext = outcome;

@@ -544,7 +544,9 @@ bool pressButton(HWND box, const char* buttonText) {
 bool answerMessageBox(const char* caption, const char* buttonText, DWORD timeoutMs, std::string* text) {
   HWND box = nullptr;
   if (!waitForWindow(caption, timeoutMs, &box)) return false;
-  if (text) *text = messageBoxText(box);
+  // The buttons come with the box, its text a moment later (as the dialog
+  // initialises): a box read too soon would seem to say nothing.
+  if (text) waitUntil(Deadline(2000), [&] { return !(*text = messageBoxText(box)).empty(); });
   return pressButton(box, buttonText);
 }
 

@@ -116,8 +116,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
            "directory " + d + "\\cache: left alone: a link",
            "directory " + d + "\\data: kept: it holds what stayed or files never listed",
            "directory " + d + "\\bin: scheduled for deletion at the next restart, after what is scheduled in it",
-           std::string("service UlvaneServerManager: none of this installation is left (deleted, or none was "
-                       "registered or it is another's)"),
+           std::string("service UlvaneServerManager: not registered"),
            std::string("uninstall key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                        "Ulvane: deleted or not there"),
            std::string("end: exit code 2; stayed: 0 files, 2 names left alone, 0 directories; scheduled for the next "

@@ -151,8 +151,9 @@ class ServiceRemoval : public ::testing::Test {
 
   // Starts the uninstaller, answers Yes and waits for the box with `caption`;
   // prints how long that took.
-  void confirmAndWaitFor(UninstallerRun& run, const std::string& executable, const char* caption) {
-    ASSERT_TRUE(run.start(executable, temporary_));
+  void confirmAndWaitFor(UninstallerRun& run, const std::string& executable, const char* caption,
+                         const std::string& arguments = "") {
+    ASSERT_TRUE(run.start(executable, temporary_, arguments));
     ASSERT_TRUE(answerMessageBox("Confirm Uninstallation", "&Yes", boxTimeout));
     DWORD yes = GetTickCount();
     HWND box = nullptr;
@@ -193,8 +194,14 @@ TEST_F(ServiceRemoval, ARunningServiceIsStoppedByItsStopByteEndedDeletedAndItsDi
   std::string executable;
   ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
 
+  // The log tells what became of the service.
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
   UninstallerRun run;
-  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished", "/LOG=\"" + logs + "\\run.log\""));
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: stopped and deleted\r\n")) << log;
   // The Java process ended by itself after one stop byte, then the host.
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(standInProcess, 0));
   DWORD standInExit = 0;
@@ -330,8 +337,15 @@ TEST_F(ServiceRemoval, AServiceWhoseProgramLiesInAnotherDirectoryIsLeftAsItIs) {
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\t1\n", &executable));
 
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
   UninstallerRun run;
-  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished"));
+  ASSERT_NO_FATAL_FAILURE(confirmAndWaitFor(run, executable, "Finished", "/LOG=\"" + logs + "\\run.log\""));
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos,
+            log.find(" service UlvaneServerManager: left alone: its program lies outside this installation\r\n"))
+      << log;
   EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
   // Neither stopped nor deleted, and its event source stays.
   SERVICE_STATUS status = {};

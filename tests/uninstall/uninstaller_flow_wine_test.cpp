@@ -40,7 +40,8 @@ struct BoxView {
 
 BoxView viewOf(HWND box) {
   BoxView view;
-  view.text = messageBoxText(box);
+  // Its text comes a moment after its buttons, as the dialog initialises.
+  waitUntil(Deadline(2000), [&] { return !(view.text = messageBoxText(box)).empty(); });
   HWND button = nullptr;
   while ((button = FindWindowExA(box, button, "Button", nullptr))) {
     if (!IsWindowVisible(button)) continue;
