@@ -36,10 +36,13 @@ char Arguments[1024];
 LogSwitch LogAsked = LogSwitch::absent;
 char LogName[removalPathSize];
 
-// The log of this run, and where its opening got to; only the thread that
-// removes touches them.
-RemovalLog Log;
-LogOpening LogState = LogOpening::none;
+// One removal: what it left, and its log with where the log's opening got
+// to. A local of the thread that removes.
+struct RemovalRun {
+  RemovalOutcome outcome;
+  RemovalLog log;
+  LogOpening logOpening = LogOpening::none;
+};
 
 const char uninstallKey[] = ULVANE_UNINSTALL_PARENT_KEY "\\" ULVANE_UNINSTALL_KEY_NAME;
 
@@ -59,32 +62,34 @@ const char* serviceFateWords(ServiceFate fate) {
 // Each name that goes at restart, by its path, for the last box; every
 // name's fate in the log.
 void noteFate(const ListedNameReport& report, void* context) {
-  if (report.fate == ListedFate::scheduled) noteScheduledName(*static_cast<RemovalOutcome*>(context), report.path);
-  if (Log.file == INVALID_HANDLE_VALUE) return;
+  RemovalRun& run = *static_cast<RemovalRun*>(context);
+  if (report.fate == ListedFate::scheduled) noteScheduledName(run.outcome, report.path);
+  if (run.log.file == INVALID_HANDLE_VALUE) return;
   char error[256] = "";
   if (report.error) systemErrorText(report.error, error, sizeof error);
   char text[logLineSize];
   nameFateText(report, error, text, sizeof text);
-  writeLogLine(Log, text);
+  writeLogLine(run.log, text);
 }
 
-void logLine(const char* first, const char* second = "", const char* third = "") {
-  if (Log.file == INVALID_HANDLE_VALUE) return;
+void logLine(RemovalRun& run, const char* first, const char* second = "", const char* third = "") {
+  if (run.log.file == INVALID_HANDLE_VALUE) return;
   char text[logLineSize] = "";
   appendText(text, sizeof text, first);
   appendText(text, sizeof text, second);
   appendText(text, sizeof text, third);
-  writeLogLine(Log, text);
+  writeLogLine(run.log, text);
 }
 
-void openLog(const char* executablePath) {
+void openLog(RemovalRun& run, const char* executablePath) {
   if (LogAsked == LogSwitch::absent) return;
-  LogState = LogAsked == LogSwitch::given ? openRemovalLog(Log, LogName, InstallDirectory) : LogOpening::notWritten;
-  writeLogStart(Log, executablePath, Arguments);
+  run.logOpening =
+      LogAsked == LogSwitch::given ? openRemovalLog(run.log, LogName, InstallDirectory) : LogOpening::notWritten;
+  writeLogStart(run.log, executablePath, Arguments);
 }
 
-void logCounts(const UninstallData& data) {
-  if (Log.file == INVALID_HANDLE_VALUE) return;
+void logCounts(RemovalRun& run, const UninstallData& data) {
+  if (run.log.file == INVALID_HANDLE_VALUE) return;
   char text[logLineSize] = "uninstall data: ";
   appendNumber(text, sizeof text, data.fileNames.count);
   appendText(text, sizeof text, " files, ");
@@ -93,32 +98,33 @@ void logCounts(const UninstallData& data) {
   appendNumber(text, sizeof text, data.directoryNames.count);
   appendText(text, sizeof text, " directories; installation directory ");
   appendText(text, sizeof text, InstallDirectory);
-  writeLogLine(Log, text);
+  writeLogLine(run.log, text);
 }
 
 // Reads the data and removes the product: false, with nothing removed, when
 // the data is unreadable or damaged.
-bool removeProduct(RemovalOutcome* outcome) {
+bool removeProduct(RemovalRun& run) {
+  RemovalOutcome* outcome = &run.outcome;
   char executablePath[removalPathSize];
   UninstallData data;
   // A path cut short would name another file: treated like unreadable data.
   if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
       !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory))
     return false;
-  openLog(executablePath);
+  openLog(run, executablePath);
   if (!readUninstallData(executablePath, data)) {
-    logLine("uninstall data: missing, unreadable or damaged; nothing is removed");
+    logLine(run, "uninstall data: missing, unreadable or damaged; nothing is removed");
     return false;
   }
-  logCounts(data);
+  logCounts(run, data);
 
   // Stopped first, so that the host's files are no longer in use.
   ServiceFate service = ServiceFate::noManager;
   outcome->serviceLeft = !removeProductService(InstallDirectory, &service);
-  logLine("service " ULVANE_PRODUCT_SERVICE_NAME ": ", serviceFateWords(service));
+  logLine(run, "service " ULVANE_PRODUCT_SERVICE_NAME ": ", serviceFateWords(service));
   ListedRemovalTally listed;
   listed.sink = noteFate;
-  listed.sinkContext = outcome;
+  listed.sinkContext = &run;
   removeListedNames(InstallDirectory, data, windowsRemoval, &listed);
   outcome->filesLeft = listed.filesLeft;
   outcome->namesLeftAlone = listed.leftAlone;
@@ -127,44 +133,44 @@ bool removeProduct(RemovalOutcome* outcome) {
   // hand.
   GroupOverDde overDde = GroupOverDde::noConversation;
   if (removeProgramGroup(&overDde)) {
-    logLine("program group \"Ulvane\": deleted by Program Manager over DDE");
+    logLine(run, "program group \"Ulvane\": deleted by Program Manager over DDE");
   } else {
-    logLine("program group \"Ulvane\": ",
+    logLine(run, "program group \"Ulvane\": ",
             overDde == GroupOverDde::timedOut        ? "Program Manager did not answer over DDE within 8 seconds (time-out)"
             : overDde == GroupOverDde::folderRemains ? "its folder stayed after the deletion over DDE"
                                                      : "no Program Manager answered over DDE",
             "; its folders are cleared by hand");
     ListedRemovalTally group;
     group.sink = noteFate;
-    group.sinkContext = outcome;
+    group.sinkContext = &run;
     outcome->groupLeft = !removeProgramGroupFolders(data.groupItemCaptions, windowsRemoval, &group);
-    if (outcome->groupLeft) logLine("program group \"Ulvane\": items stayed");
+    if (outcome->groupLeft) logLine(run, "program group \"Ulvane\": items stayed");
   }
   data.clear();
   // The key in either view counts: both are the product's entry.
   outcome->keyLeft = !removeUninstallEntry();
-  logLine("uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
+  logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
   if (runsOn64BitWindows()) {
     outcome->keyLeft64 = !removeUninstallEntryIn64BitView(executablePath);
-    logLine("uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,
+    logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,
             outcome->keyLeft64 ? " in the 64-bit view: stayed" : " in the 64-bit view: deleted, not there or another's");
   }
   char script[scriptPathSize];
   outcome->selfRemovalLeft = !startSelfRemoval(executablePath, InstallDirectory, script);
   if (outcome->selfRemovalLeft)
-    logLine("self-removal script: ", script[0] ? script : "none",
+    logLine(run, "self-removal script: ", script[0] ? script : "none",
             " could not be written or started; the uninstaller and its directory stay");
   else
-    logLine("self-removal script: ", script, " started");
+    logLine(run, "self-removal script: ", script, " started");
   return true;
 }
 
 // The log's last line, and the log closed.
-void endLog(const RemovalOutcome& outcome, int exitCode) {
+void endLog(RemovalRun& run, int exitCode) {
   char text[logLineSize];
-  endText(outcome, exitCode, text, sizeof text);
-  logLine(text);
-  closeRemovalLog(Log);
+  endText(run.outcome, exitCode, text, sizeof text);
+  logLine(run, text);
+  closeRemovalLog(run.log);
 }
 
 }  // namespace
@@ -187,19 +193,19 @@ void takeArguments(const char* arguments) {
 
 DWORD WINAPI uninstallWorker(LPVOID parameter) {
   HWND window = static_cast<HWND>(parameter);
-  RemovalOutcome outcome;
-  if (!removeProduct(&outcome)) {
-    logLine("end: interactive run; nothing removed");
-    closeRemovalLog(Log);
+  RemovalRun run;
+  if (!removeProduct(run)) {
+    logLine(run, "end: interactive run; nothing removed");
+    closeRemovalLog(run.log);
     reportExtractionFailure(window);
     return 0;
   }
-  endLog(outcome, -1);
+  endLog(run, -1);
   char text[finishedBoxTextSize + 2 * removalPathSize];
-  finishedBoxText(outcome, InstallDirectory, text, sizeof text);
-  if (LogState == LogOpening::insideInstallation) {
+  finishedBoxText(run.outcome, InstallDirectory, text, sizeof text);
+  if (run.logOpening == LogOpening::insideInstallation) {
     appendText(text, sizeof text, "\n\nThe log ");
-    appendText(text, sizeof text, Log.path[0] ? Log.path : LogName);
+    appendText(text, sizeof text, run.log.path[0] ? run.log.path : LogName);
     appendText(text, sizeof text, " was not written: it would lie inside the installation directory, which is removed.");
   }
   MessageBoxA(window, text, "Finished", MB_OK);
@@ -209,13 +215,13 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
 }
 
 int runSilentRemoval() {
-  RemovalOutcome outcome;
-  if (!removeProduct(&outcome)) {
-    logLine("end: exit code 1; nothing removed");
-    closeRemovalLog(Log);
+  RemovalRun run;
+  if (!removeProduct(run)) {
+    logLine(run, "end: exit code 1; nothing removed");
+    closeRemovalLog(run.log);
     return exitDataUnreadable;
   }
-  int exitCode = silentExitCode(outcome);
-  endLog(outcome, exitCode);
+  int exitCode = silentExitCode(run.outcome);
+  endLog(run, exitCode);
   return exitCode;
 }
