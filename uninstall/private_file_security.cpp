@@ -1,17 +1,13 @@
 // A protected DACL for a new file: SYSTEM and the token's owner, full control.
 #include "private_file_security.h"
 
+#include "process_token.h"
+
 bool PrivateFileSecurity::buildForTokenOwner() {
   built_ = false;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  // TOKEN_OWNER and the SID it points to, in one buffer.
-  DWORD buffer[(sizeof(TOKEN_OWNER) + sidBytes) / sizeof(DWORD) + 1];
-  DWORD needed = 0;
-  bool read = GetTokenInformation(token, TokenOwner, buffer, sizeof buffer, &needed) != 0;
-  CloseHandle(token);
-  if (!read) return false;
-  return build(reinterpret_cast<TOKEN_OWNER*>(buffer)->Owner);
+  DWORD owner[sidBytes / sizeof(DWORD)];
+  if (!processTokenSid(TokenOwner, owner, sizeof owner)) return false;
+  return build(owner);
 }
 
 bool PrivateFileSecurity::build(PSID owner) {

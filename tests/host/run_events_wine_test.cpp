@@ -81,6 +81,20 @@ class RunEvents : public ProbeService {
     // The announcement follows the report.
     waitUntil(Deadline(5000), [&] { return logHas("event-source closed"); });
   }
+
+  // The run's two events: `start`, then the forced end's warning, whose last
+  // insert is `cause`; `seconds` gets the whole seconds its first one tells.
+  void expectForcedEnd(const Event& start, const std::string& cause, unsigned long* seconds) {
+    std::vector<Event> e = events();
+    ASSERT_EQ(2u, e.size());
+    EXPECT_EQ(start, e[0]);
+    EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), e[1].type);
+    EXPECT_EQ(static_cast<unsigned long>(EVENT_ENDED_BY_FORCE), e[1].id);
+    const std::string last = "|" + cause;
+    ASSERT_LT(last.size(), e[1].inserts.size()) << e[1];
+    EXPECT_EQ(last, e[1].inserts.substr(e[1].inserts.size() - last.size())) << e[1];
+    *seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
+  }
 };
 
 TEST_F(RunEvents, EndedOnItsOwnWithAnErrorIsAnErrorEvent) {
@@ -176,18 +190,12 @@ TEST_F(RunEvents, EndedByForceIsAWarningThatTellsTheInterrogation) {
   handle(SERVICE_CONTROL_INTERROGATE);
   DWORD afterLast = GetTickCount();
   ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
-  std::vector<Event> e = events();
-  ASSERT_EQ(2u, e.size());
-  EXPECT_EQ(start, e[0]);
-  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), e[1].type);
-  EXPECT_EQ(static_cast<unsigned long>(EVENT_ENDED_BY_FORCE), e[1].id);
-  const std::string cause = "|an interrogation found the stop still pending past checkpoint 120";
-  ASSERT_LT(cause.size(), e[1].inserts.size()) << e[1];
-  EXPECT_EQ(cause, e[1].inserts.substr(e[1].inserts.size() - cause.size())) << e[1];
   // Whole seconds from the first stop to the forced end.
-  unsigned long seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
-  EXPECT_LE((beforeLast - afterFirst) / 1000, seconds) << e[1];
-  EXPECT_GE((afterLast - before) / 1000, seconds) << e[1];
+  unsigned long seconds = 0;
+  ASSERT_NO_FATAL_FAILURE(
+      expectForcedEnd(start, "an interrogation found the stop still pending past checkpoint 120", &seconds));
+  EXPECT_LE((beforeLast - afterFirst) / 1000, seconds);
+  EXPECT_GE((afterLast - before) / 1000, seconds);
   expectSourceAroundEvents();
 }
 
@@ -201,17 +209,10 @@ TEST_F(RunEvents, EndedByTheStopTimeOutIsAWarningThatTellsTheTimeOut) {
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 240000));
   DWORD after = GetTickCount();
   ASSERT_NO_FATAL_FAILURE(waitStopped(0, 0));
-  std::vector<Event> e = events();
-  ASSERT_EQ(2u, e.size());
-  EXPECT_EQ(start, e[0]);
-  EXPECT_EQ(static_cast<unsigned>(EVENTLOG_WARNING_TYPE), e[1].type);
-  EXPECT_EQ(static_cast<unsigned long>(EVENT_ENDED_BY_FORCE), e[1].id);
-  const std::string cause = "|the stop time-out of 180 seconds had passed";
-  ASSERT_LT(cause.size(), e[1].inserts.size()) << e[1];
-  EXPECT_EQ(cause, e[1].inserts.substr(e[1].inserts.size() - cause.size())) << e[1];
-  unsigned long seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
-  EXPECT_LE(180u, seconds) << e[1];
-  EXPECT_GE((after - before) / 1000, seconds) << e[1];
+  unsigned long seconds = 0;
+  ASSERT_NO_FATAL_FAILURE(expectForcedEnd(start, "the stop time-out of 180 seconds had passed", &seconds));
+  EXPECT_LE(180u, seconds);
+  EXPECT_GE((after - before) / 1000, seconds);
   expectSourceAroundEvents();
 }
 
