@@ -39,6 +39,14 @@ class RunEnd : public ::testing::Test {
     return text;
   }
 
+  // The log's size, without reading it: during the linger a flooding
+  // grandchild makes it grow by tens of MiB a second.
+  unsigned long long logSize() const {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(log.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
   // Installs the host, starts the service with the stand-in behaving so and
   // a printing grandchild, and returns once the grandchild's lines reach the
   // log.
@@ -52,10 +60,9 @@ class RunEnd : public ::testing::Test {
     ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
     printer = strtoul(grandchild.c_str(), nullptr, 10);
     ASSERT_NE(0u, printer) << grandchild;
-    for (DWORD start = GetTickCount(); logText().find("grandchild ") == std::string::npos;) {
-      ASSERT_LT(GetTickCount() - start, 20000u) << "the grandchild's lines do not reach the log:\n" << logText();
-      Sleep(50);
-    }
+    ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logText().find("grandchild ") != std::string::npos; }))
+        << "the grandchild's lines do not reach the log:\n"
+        << logText();
   }
 
   // STOPPED within `limitMs` of `from`, with these codes; the grandchild
@@ -63,9 +70,9 @@ class RunEnd : public ::testing::Test {
   void expectStoppedWhileItPrints(DWORD from, DWORD limitMs, DWORD win32, DWORD specific) {
     SERVICE_STATUS status = {};
     DWORD state = 0;
-    while (queryService(serviceName, &status) && (state = status.dwCurrentState) != SERVICE_STOPPED &&
-           GetTickCount() - from < limitMs)
-      Sleep(20);
+    DWORD left = limitMs - (GetTickCount() - from);
+    waitUntil(Deadline(left > limitMs ? 0 : left),
+              [&] { return queryService(serviceName, &status) && (state = status.dwCurrentState) == SERVICE_STOPPED; });
     DWORD took = GetTickCount() - from;
     ASSERT_EQ(static_cast<DWORD>(SERVICE_STOPPED), state)
         << "state " << state << ", checkpoint " << status.dwCheckPoint << " after " << took << " ms";
@@ -89,13 +96,14 @@ class RunEnd : public ::testing::Test {
     EXPECT_EQ(20u, at - (lineStart + 2)) << text.substr(lineStart + 2, at - lineStart);
     // The linger goes on draining: the grandchild is not left waiting on a
     // full pipe, and what it prints is kept.
-    size_t before = text.size();
-    ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logText().size() >= before + 64 * 1024; }))
+    const unsigned long long before = text.size();
+    text.clear();
+    ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logSize() >= before + 64 * 1024; }))
         << "the linger does not drain the pipe";
-    EXPECT_NE(std::string::npos, logText().find("grandchild ", lineEnd));
     // The released log is never moved aside: a flood would fill the disk.
     killProcess(printer);
     printer = 0;
+    EXPECT_NE(std::string::npos, logText().find("grandchild ", lineEnd));
   }
 };
 
