@@ -172,16 +172,24 @@ void printBytes(unsigned long long total, const std::string& toFile) {
     out = CreateFileA((directory() + toFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
   const size_t lineBytes = 100, chunkLines = 82;
+  // Each line's letters depend only on its number modulo 26: the 26 forms are
+  // made once, so that making the bytes costs little beside writing them.
+  static char forms[26][lineBytes];
+  for (size_t form = 0; form < 26; ++form) {
+    memcpy(forms[form], "out 00000000 ", 13);
+    for (size_t j = 13; j < lineBytes - 2; ++j) forms[form][j] = static_cast<char>('a' + (form + j) % 26);
+    memcpy(forms[form] + lineBytes - 2, "\r\n", 2);
+  }
   std::string chunk;
   unsigned long long line = 0, done = 0, failed = 0;
   DWORD t0 = GetTickCount();
   while (done < total) {
     chunk.clear();
     for (size_t i = 0; i < chunkLines; ++i, ++line) {
-      char text[lineBytes + 1];
-      snprintf(text, sizeof text, "out %08llu %-*s\r\n", line, static_cast<int>(lineBytes - 15), "");
-      for (size_t j = 13; j < lineBytes - 2; ++j) text[j] = static_cast<char>('a' + (line + j) % 26);
-      chunk.append(text, lineBytes);
+      chunk.append(forms[line % 26], lineBytes);
+      char* number = &chunk[chunk.size() - lineBytes + 4];
+      unsigned long long rest = line;
+      for (int digit = 7; digit >= 0; --digit, rest /= 10) number[digit] = static_cast<char>('0' + rest % 10);
     }
     size_t length = static_cast<size_t>(std::min<unsigned long long>(chunk.size(), total - done));
     DWORD written = 0;
