@@ -3,6 +3,10 @@
 // they were asked, numbers in decimal. Lines:
 //   output-pipe open-mode=M pipe-mode=P descriptor=0|1 inheritable=0|1 created=0|1
 //   output-pipe-client flags=F descriptor=0|1 inheritable=0|1 opened=0|1
+// With a file "probe.old-pipe-flags" beside the probe, the pipe's create
+// behaves as on Windows 2000 before its second service pack: a mode with
+// FILE_FLAG_FIRST_PIPE_INSTANCE or PIPE_REJECT_REMOTE_CLIENTS is refused with
+// ERROR_INVALID_PARAMETER, without passing the call on.
 #include "output_pipe_calls.h"
 #include "probe_log.h"
 
@@ -15,11 +19,20 @@ std::string securityText(const SECURITY_ATTRIBUTES* security) {
          " inheritable=" + (security && security->bInheritHandle ? "1" : "0");
 }
 
+bool flagsOfLaterWindows(DWORD openMode, DWORD pipeMode) {
+  return (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) || (pipeMode & PIPE_REJECT_REMOTE_CLIENTS);
+}
+
 }  // namespace
 
 HANDLE createOutputPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD inboundBytes,
                         SECURITY_ATTRIBUTES* security) {
-  HANDLE pipe = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, inboundBytes, 0, security);
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  if (flagsOfLaterWindows(openMode, pipeMode) &&
+      GetFileAttributesA(besideProbe("probe.old-pipe-flags").c_str()) != INVALID_FILE_ATTRIBUTES)
+    SetLastError(ERROR_INVALID_PARAMETER);
+  else
+    pipe = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, inboundBytes, 0, security);
   probeLogAfterCall("output-pipe open-mode=" + std::to_string(openMode) + " pipe-mode=" + std::to_string(pipeMode) +
                     securityText(security) + " created=" + (pipe != INVALID_HANDLE_VALUE ? "1" : "0"));
   return pipe;
