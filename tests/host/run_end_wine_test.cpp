@@ -185,7 +185,8 @@ class LastBurst : public RunEnd, public ::testing::WithParamInterface<LastBurstC
 
 // What the Java process printed just before its end is in the pipe when the
 // end is seen, and is taken whole before the STOPPED line, however many reads
-// it takes, while a process it started holds the pipe and even fills it.
+// it takes, while a process it started holds the pipe and even fills it; what
+// comes behind it is taken only within a bound.
 // Under Wine the drain reads faster than a process ends, so the host is held
 // (its threads suspended) while the Java process prints its last burst, more
 // than one read's worth, and ends: as on a busy machine, the end and a full
@@ -217,6 +218,15 @@ TEST_P(LastBurst, TheJavaProcesssLastOutputIsTakenWholeBeforeTheStoppedLine) {
   std::vector<unsigned long> all(lines);
   for (unsigned long i = 0; i < lines; ++i) all[i] = i;
   EXPECT_EQ(all, numberedLines(before)) << "every line of the burst, in order, before the STOPPED line";
+  // Beyond what the pipe held, the end takes one more read at most (and the
+  // read that passes that bound): behind the burst, at most the pipe's room,
+  // the four flood writes waiting for it and two reads of 32 KiB. Without
+  // the bound a flood gives the end's 5 ms window several hundred KiB.
+  size_t lastLine = before.rfind("\nout ");
+  ASSERT_NE(std::string::npos, lastLine);
+  const size_t pipeBytes = 64 * 1024, floodWrites = 4 * 8192, readBytes = 32 * 1024;
+  EXPECT_GE(pipeBytes + floodWrites + 2 * readBytes, before.size() - lastLine)
+      << "bytes taken after the burst's last line, before the STOPPED line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, LastBurst,
