@@ -148,8 +148,9 @@ bool removeProduct(RemovalRun& run) {
   }
   data.clear();
   // The key in either view counts: both are the product's entry.
-  outcome->keyLeft = !removeUninstallEntry();
-  logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
+  outcome->keyLeft = !removeUninstallEntry(executablePath);
+  logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,
+          outcome->keyLeft ? ": stayed" : ": deleted, not there or another's");
   if (runsOn64BitWindows()) {
     outcome->keyLeft64 = !removeUninstallEntryIn64BitView(executablePath);
     logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,

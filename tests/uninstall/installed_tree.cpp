@@ -137,7 +137,7 @@ bool createProgramGroup(const char* name) {
 
 const char uninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
 
-bool createUninstallKey() {
+bool createUninstallKey(const std::string& uninstaller) {
   const char* subkeys[] = {"", "\\A", "\\A\\A1", "\\A\\A1\\A11", "\\B"};
   for (const char* subkey : subkeys) {
     HKEY key = nullptr;
@@ -147,6 +147,11 @@ bool createUninstallKey() {
       return false;
     const char value[] = "Ulvane";
     RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
+    if (!*subkey) {
+      std::string command = "\"" + uninstaller + "\"";
+      RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                     static_cast<DWORD>(command.size() + 1));
+    }
     RegCloseKey(key);
   }
   return registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str());

@@ -63,9 +63,10 @@ class UninstallerRun {
 bool createProgramGroup(const char* name);
 
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulvane with nested
-// subkeys and values.
+// subkeys and values, its UninstallString naming `uninstaller` (quoted), as
+// an installer writes it.
 extern const char uninstallKeyPath[];
-bool createUninstallKey();
+bool createUninstallKey(const std::string& uninstaller);
 bool registryKeyExists(const char* path);
 // Takes the whole ...\CurrentVersion\Uninstall key away.
 bool removeUninstallParentKey();

@@ -127,7 +127,7 @@ class SignedUninstaller : public ::testing::Test {
     ASSERT_EQ(0u, appended.exitCode) << appended.out << appended.err;
     EXPECT_NE(std::string::npos, appended.out.find("inside the signature")) << appended.out;
     ASSERT_TRUE(createProgramGroup("Ulvane"));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
   }
 
   // osslsigncode's verdict on `path` against the throwaway certificate.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installed_tree.h"
+#include "little_endian.h"
 #include "per_file_removal.h"
 #include "test_support.h"
 
@@ -157,7 +158,7 @@ class UninstallerFlow : public ::testing::Test {
     ASSERT_TRUE(createListedTree(*directory, shipped_));
     ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
     ASSERT_TRUE(createProgramGroup("Ulvane"));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
   }
 
   // Every listed path, the executable, the group and the key are still there,
@@ -324,7 +325,7 @@ struct Damage {
 };
 
 void putWord(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  writeLittleEndian(reinterpret_cast<unsigned char*>(&bytes[at]), value, 4);
 }
 
 void leaveAsItIs(std::string&, size_t) {}
@@ -672,7 +673,7 @@ TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
       "file\tbin\\held.jar\ndir\tbin\n";
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, description, &executable));
-  ASSERT_TRUE(createUninstallKey());
+  ASSERT_TRUE(createUninstallKey(executable));
   ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
   ASSERT_TRUE(makeDirectories(bin));
   ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), bin + "\\server.exe"));
@@ -784,7 +785,7 @@ class GroupWithoutShell : public UninstallerFlow {
     *directory = freshDirectory("Ulvane install");
     ASSERT_TRUE(createListedTree(*directory, shipped_));
     ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
     ASSERT_TRUE(stopDdeKeeper(10000));
     for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
       std::string programs = programsFolder(csidl);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ascii_text.h"
+#include "little_endian.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ bool parseLine(const std::vector<std::string>& f, UninstallDescription& d) {
 }
 
 void appendWord(std::string& block, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<char>((value >> shift) & 0xFF));
+  unsigned char word[4];
+  writeLittleEndian(word, value, sizeof word);
+  block.append(reinterpret_cast<const char*>(word), sizeof word);
 }
 
 void appendCounted(std::string& block, const std::string& text) {
