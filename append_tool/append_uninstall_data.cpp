@@ -3,13 +3,17 @@
 // Appends uninstall data, described in text (see uninstall_data_writer.h), to
 // an executable: the records, then the trailer whose dataOffset is the
 // executable's size before appending. A signed executable gets them inside
-// its signature instead (signed_append.h), so that it still verifies. On any
-// error the executable is left as it was and the exit code is 1.
+// its signature instead (signed_append.h), so that it still verifies. The new
+// file is written whole beside the executable and then replaces it in one
+// step, so a killed run or a full disk leaves the executable as it was, never
+// half written. On any error the exit code is 1.
 #include <cstdio>
 #include <string>
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -32,47 +36,74 @@ bool readWholeFile(const char* path, std::string& bytes) {
   return ok;
 }
 
-// Cuts an open file back to `size`, undoing a failed append. If even that
-// fails, nothing more can be done here.
-bool truncateTo(FILE* file, long size) {
+// The new file, created exclusively beside the executable under a name of
+// this run's (`temporary`), written whole and flushed to the disk; removed
+// again when that fails.
 #ifdef _WIN32
-  return _chsize(_fileno(file), size) == 0;
+bool writeBeside(const char* temporary, const char* executable, const std::string& bytes) {
+  (void)executable;
+  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size();) {
+    DWORD chunk = bytes.size() - at > 0x100000 ? 0x100000 : static_cast<DWORD>(bytes.size() - at);
+    DWORD written = 0;
+    ok = WriteFile(file, bytes.data() + at, chunk, &written, nullptr) && written == chunk;
+    at += written;
+  }
+  ok = FlushFileBuffers(file) && ok;
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileA(temporary);
+  return ok;
+}
+
+bool replaceWith(const char* temporary, const char* executable) {
+  return MoveFileExA(temporary, executable, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+unsigned long runId() { return GetCurrentProcessId(); }
 #else
-  return ftruncate(fileno(file), size) == 0;
+bool writeBeside(const char* temporary, const char* executable, const std::string& bytes) {
+  struct stat original;
+  mode_t mode = stat(executable, &original) == 0 ? (original.st_mode & 07777) : 0644;
+  int file = open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (file < 0) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size();) {
+    ssize_t written = write(file, bytes.data() + at, bytes.size() - at);
+    ok = written > 0;
+    if (ok) at += static_cast<size_t>(written);
+  }
+  ok = fchmod(file, mode) == 0 && fsync(file) == 0 && ok;
+  ok = close(file) == 0 && ok;
+  if (!ok) unlink(temporary);
+  return ok;
+}
+
+bool replaceWith(const char* temporary, const char* executable) { return rename(temporary, executable) == 0; }
+
+unsigned long runId() { return static_cast<unsigned long>(getpid()); }
 #endif
-}
 
-// Appends `block` at the end of the executable through one handle, which also
-// gives the size before appending (the trailer's dataOffset). A failed or short
-// write is cut off again, so the executable is never left half-extended.
-bool appendBlock(FILE* file, const UninstallDescription& description, std::string& block, long& originalSize) {
-  if (fseek(file, 0, SEEK_END) != 0 || (originalSize = ftell(file)) < 0) return false;
-  if (static_cast<unsigned long>(originalSize) > 0xFFFFFFFFul) return false;
-  if (!encodeUninstallData(description, static_cast<uint32_t>(originalSize), block)) return false;
-  bool ok = fwrite(block.data(), 1, block.size(), file) == block.size();
-  ok = fflush(file) == 0 && ok;
-  if (!ok) {
-    clearerr(file);
-    (void)truncateTo(file, originalSize);
+// Writes `bytes` beside the executable and puts them in its place in one
+// step. A name that exists already (another run's, or planted) is never
+// reused: the next one is tried.
+bool replaceExecutable(const char* executable, const std::string& bytes) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".append-%lu-%u.tmp", runId(), attempt);
+    std::string temporary = std::string(executable) + suffix;
+    if (!writeBeside(temporary.c_str(), executable, bytes)) {
+      FILE* existing = fopen(temporary.c_str(), "rb");
+      if (!existing) return false;  // not a name taken: the write itself failed
+      fclose(existing);
+      continue;
+    }
+    if (replaceWith(temporary.c_str(), executable)) return true;
+    remove(temporary.c_str());
+    return false;
   }
-  return ok;
-}
-
-// Replaces the whole content of the executable by `bytes`. They are shorter
-// only when a larger block placed by an earlier run is replaced; the file is
-// then cut to their size. A failed write puts the original bytes back and
-// cuts the file to its old size.
-bool rewriteFile(FILE* file, const std::string& bytes, const std::string& original) {
-  bool ok = fseek(file, 0, SEEK_SET) == 0 && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = fflush(file) == 0 && ok;
-  if (ok && bytes.size() < original.size()) ok = truncateTo(file, static_cast<long>(bytes.size()));
-  if (!ok) {
-    clearerr(file);
-    if (fseek(file, 0, SEEK_SET) == 0) (void)fwrite(original.data(), 1, original.size(), file);
-    (void)fflush(file);
-    (void)truncateTo(file, static_cast<long>(original.size()));
-  }
-  return ok;
+  return false;
 }
 
 const char* refusal(SignedAppend outcome) {
@@ -92,33 +123,20 @@ const char* refusal(SignedAppend outcome) {
   }
 }
 
-// A signed executable: the block goes inside its signature, the file is
-// rewritten whole. Gives 0, or 1 with the reason told.
-int placeSigned(const char* executable, const UninstallDescription& description, const std::string& original,
-                SignedAppend outcome, const std::string& signedFile, const SignedPlacement& placement) {
-  if (outcome != SignedAppend::placed) {
-    fprintf(stderr, "%s: \"%s\" is signed, but %s; it was left as it was\n", kTool, executable, refusal(outcome));
-    return 1;
-  }
-  FILE* file = fopen(executable, "r+b");
-  if (!file) {
-    fprintf(stderr, "%s: cannot open the executable \"%s\" for writing\n", kTool, executable);
-    return 1;
-  }
-  bool written = rewriteFile(file, signedFile, original);
-  if (fclose(file) != 0) written = false;
-  if (!written) {
-    fprintf(stderr, "%s: cannot write the signed executable \"%s\" (a write error)\n", kTool, executable);
-    return 1;
-  }
-  printf("%s: placed %lu bytes (%lu files, %lu group items, %lu directories) inside the signature of \"%s\" "
-         "at offset %lu, after %lu bytes of padding; the certificate table now holds %lu bytes\n",
-         kTool, static_cast<unsigned long>(placement.blockSize), static_cast<unsigned long>(description.files.size()),
+// Gives 0 once `bytes` have replaced the executable, or 1 with the reason told.
+int replaceOrTell(const char* executable, const std::string& bytes) {
+  if (replaceExecutable(executable, bytes)) return 0;
+  fprintf(stderr,
+          "%s: cannot write the new \"%s\" beside it and put it in its place (a full disk, no right to write the "
+          "directory, or the file in use); it was left as it was\n",
+          kTool, executable);
+  return 1;
+}
+
+void tellCounts(const UninstallDescription& description) {
+  printf("(%lu files, %lu group items, %lu directories)", static_cast<unsigned long>(description.files.size()),
          static_cast<unsigned long>(description.groupItems.size()),
-         static_cast<unsigned long>(description.directories.size()), executable,
-         static_cast<unsigned long>(placement.dataOffset), static_cast<unsigned long>(placement.padding),
-         static_cast<unsigned long>(placement.tableSize));
-  return 0;
+         static_cast<unsigned long>(description.directories.size()));
 }
 
 }  // namespace
@@ -137,12 +155,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   UninstallDescription description;
-  size_t badLine = 0;
-  if (!parseUninstallDescription(text, description, &badLine)) {
-    fprintf(stderr,
-            "%s: %s, line %lu: not a record; expected tab-separated \"file\", NAME[, FLAG 0-255[, FIRST, SECOND]], "
-            "or \"group\", CAPTION, TARGET, or \"dir\", NAME; texts of at most 519 bytes\n",
-            kTool, descriptionFile, static_cast<unsigned long>(badLine));
+  DescriptionFault fault;
+  if (!parseUninstallDescription(text, description, &fault)) {
+    if (fault.field)
+      fprintf(stderr, "%s: %s, line %lu, field %lu: %s\n", kTool, descriptionFile,
+              static_cast<unsigned long>(fault.line), static_cast<unsigned long>(fault.field), fault.reason);
+    else
+      fprintf(stderr, "%s: %s, line %lu: %s\n", kTool, descriptionFile, static_cast<unsigned long>(fault.line),
+              fault.reason);
     return 1;
   }
   std::string original;
@@ -153,26 +173,32 @@ int main(int argc, char** argv) {
   std::string signedFile;
   SignedPlacement placement;
   SignedAppend outcome = placeInsideSignature(original, description, signedFile, &placement);
-  if (outcome != SignedAppend::notSigned)
-    return placeSigned(executable, description, original, outcome, signedFile, placement);
-
-  FILE* file = fopen(executable, "r+b");
-  if (!file) {
-    fprintf(stderr, "%s: cannot open the executable \"%s\" for appending\n", kTool, executable);
+  if (outcome == SignedAppend::notSigned) {
+    std::string block;
+    if (original.size() > 0xFFFFFFFFul ||
+        !encodeUninstallData(description, static_cast<uint32_t>(original.size()), block)) {
+      fprintf(stderr, "%s: cannot append the uninstall data to \"%s\" (a file of 4 GB or more)\n", kTool,
+              executable);
+      return 1;
+    }
+    const unsigned long size = static_cast<unsigned long>(original.size());
+    original += block;
+    if (replaceOrTell(executable, original) != 0) return 1;
+    printf("%s: appended %lu bytes ", kTool, static_cast<unsigned long>(block.size()));
+    tellCounts(description);
+    printf(" to \"%s\" at offset %lu\n", executable, size);
+    return 0;
+  }
+  if (outcome != SignedAppend::placed) {
+    fprintf(stderr, "%s: \"%s\" is signed, but %s; it was left as it was\n", kTool, executable, refusal(outcome));
     return 1;
   }
-  std::string block;
-  long size = 0;
-  bool appended = appendBlock(file, description, block, size);
-  if (fclose(file) != 0) appended = false;
-  if (!appended) {
-    fprintf(stderr, "%s: cannot append the uninstall data to \"%s\" (a file of 2 GB or more, or a write error)\n",
-            kTool, executable);
-    return 1;
-  }
-  printf("%s: appended %lu bytes (%lu files, %lu group items, %lu directories) to \"%s\" at offset %lu\n", kTool,
-         static_cast<unsigned long>(block.size()), static_cast<unsigned long>(description.files.size()),
-         static_cast<unsigned long>(description.groupItems.size()),
-         static_cast<unsigned long>(description.directories.size()), executable, static_cast<unsigned long>(size));
+  if (replaceOrTell(executable, signedFile) != 0) return 1;
+  printf("%s: placed %lu bytes ", kTool, static_cast<unsigned long>(placement.blockSize));
+  tellCounts(description);
+  printf(" inside the signature of \"%s\" at offset %lu, after %lu bytes of padding; the certificate table now "
+         "holds %lu bytes\n",
+         executable, static_cast<unsigned long>(placement.dataOffset), static_cast<unsigned long>(placement.padding),
+         static_cast<unsigned long>(placement.tableSize));
   return 0;
 }

@@ -94,6 +94,16 @@ bool installUninstaller(const std::string& directory, const std::string& descrip
   return appended.started && !appended.timedOut && appended.exitCode == 0;
 }
 
+bool installUninstallerWithData(const std::string& directory, const UninstallDescription& description,
+                                std::string* executable) {
+  *executable = directory + "\\UlvaneUninstall.exe";
+  std::string image;
+  if (!readFile(builtFile("UlvaneUninstall.exe"), &image)) return false;
+  std::string block;
+  return encodeUninstallData(description, static_cast<uint32_t>(image.size()), block) &&
+         writeFile(*executable, image + block);
+}
+
 UninstallerRun::~UninstallerRun() {
   if (!process_) return;
   if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {

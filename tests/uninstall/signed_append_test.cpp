@@ -66,10 +66,9 @@ Node lastSigner(const std::string& b, size_t at) {
 
 UninstallDescription sampleDescription() {
   UninstallDescription d;
-  size_t bad = 0;
   EXPECT_TRUE(parseUninstallDescription("file\tbin\\start.cmd\t1\nfile\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n"
                                         "dir\tbin\n",
-                                        d, &bad));
+                                        d, nullptr));
   return d;
 }
 
