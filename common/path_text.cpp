@@ -31,6 +31,13 @@ bool isSafeRelativeName(const char* name) {
   }
 }
 
+const char* fileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (isPathSeparator(*p)) name = p + 1;
+  return name;
+}
+
 bool directoryOfPath(const char* path, bool withBackslash, char* directory, size_t size) {
   const char* lastBackslash = strrchr(path, '\\');
   size_t length = lastBackslash ? static_cast<size_t>(lastBackslash - path) + (withBackslash ? 1 : 0) : 0;

@@ -15,6 +15,10 @@ inline bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 // name that is not safe, and the append tool refuses it.
 bool isSafeRelativeName(const char* name);
 
+// The file name of `path`: what follows its last separator ('\' or '/'),
+// the whole path when it has none.
+const char* fileNameOf(const char* path);
+
 // The directory part of `path`: everything before its last backslash, and
 // that backslash too when `withBackslash`. False, with `directory` empty, when
 // the path has no backslash or the part does not fit `size` bytes. `directory`
