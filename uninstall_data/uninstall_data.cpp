@@ -160,20 +160,24 @@ void UninstallData::clear() {
 // signed after the data was appended. The signing tool puts the table at an
 // offset that is a multiple of 8, after up to 7 zero bytes: the trailer ends
 // just before the table or before such zero bytes, and there the records must
-// end exactly at the trailer.
+// end exactly at the trailer. A table counts only where a signing tool puts
+// it: ending the file, after the whole image. Before it the records must
+// begin after the image as the whole file shows it (the bytes before the
+// trailer may not even hold the image's headers).
 bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData& data) {
   data.clear();
   if (!bytes || size < uninstallTrailerSize) return false;
-  uint64_t tableOffset = 0, tableSize = 0;
+  uint64_t tableOffset = 0, tableSize = 0, imageEnd = 0;
   const bool signedFile = findCertificateTable(bytes, size, tableOffset, tableSize) && tableOffset <= size &&
-                          size - tableOffset == tableSize;
+                          size - tableOffset == tableSize &&
+                          findImageEnd(bytes, size, imageEnd) == ImageEnd::found && imageEnd <= tableOffset;
   UninstallTrailer t;
   char* storage = nullptr;
   bool found = decodeBlockEndingAt(bytes, size, signedFile ? tableOffset : 0, false, &t, &storage);
   for (uint64_t zeros = 0; !found && signedFile && zeros < 8 && zeros <= tableOffset; ++zeros) {
     const size_t end = static_cast<size_t>(tableOffset - zeros);
     if (zeros > 0 && bytes[end] != 0) break;
-    found = decodeBlockEndingAt(bytes, end, 0, true, &t, &storage);
+    found = decodeBlockEndingAt(bytes, end, imageEnd, true, &t, &storage);
   }
   if (!found) return false;
   if (!storage) return true;

@@ -400,7 +400,15 @@ TEST(SignedAppend, ABlockBeforeTheSignatureMustEndJustBeforeIt) {
   synthetic_pe::put(gap, securityEntryAt, static_cast<uint32_t>(gap.size()), 4);
   synthetic_pe::put(gap, securityEntryAt + 4, static_cast<uint32_t>(table.size()), 4);
   gap += table;
+  // A "table" that begins inside the headers, with an empty block's trailer
+  // before it that the headers alone could not refuse.
+  std::string insideHeaders = signedImage(std::string()) + "tail";
+  synthetic_pe::put(insideHeaders, 12, 12, 4);  // dataOffset 12, no records, in the DOS header
+  for (size_t at = 16; at < 32; ++at) insideHeaders[at] = '\0';
+  synthetic_pe::put(insideHeaders, securityEntryAt, 32, 4);
+  synthetic_pe::put(insideHeaders, securityEntryAt + 4, static_cast<uint32_t>(insideHeaders.size() - 32), 4);
   const Damage damages[] = {
+      {"a table that begins inside the image", insideHeaders},
       {"no zero byte between the trailer and the table", spoilt},
       {"a table that does not end the file", longer},
       // Allowed at the end of a file, not before a table.

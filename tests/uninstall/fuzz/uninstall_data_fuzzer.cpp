@@ -58,19 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // Each file record takes at least 13 bytes, each group item 8 and each
     // directory record 4.
     check(files * 13 + captions * 8 + directories * 4 <= size - 20);
-    // The image lies before the trailer; the records begin after it. The
-    // trailer ends the file, or, in a file signed after the data was
-    // appended, ends at most 7 bytes before the certificate table.
-    uint64_t imageEnd = 0;
-    ImageEnd kind = findImageEnd(bytes, size - 20, imageEnd);
-    check(kind != ImageEnd::damaged);
-    if (kind == ImageEnd::found) {
+    // The image lies before the trailer; the records begin after it. In a
+    // signed file (a certificate table after the whole image ends it) the
+    // trailer ends the file or ends at most 7 bytes before the table.
+    uint64_t imageEnd = 0, table = 0, tableSize = 0;
+    if (findCertificateTable(bytes, size, table, tableSize) && table <= size && size - table == tableSize &&
+        findImageEnd(bytes, size, imageEnd) == ImageEnd::found && imageEnd <= table) {
       bool afterImage = imageEnd <= readLittleEndian32(bytes + size - 20);
-      uint64_t table = 0, tableSize = 0;
-      if (findCertificateTable(bytes, size, table, tableSize) && table <= size && size - table == tableSize)
-        for (uint64_t zeros = 0; zeros < 8 && zeros + 20 <= table; ++zeros)
-          afterImage = afterImage || imageEnd <= readLittleEndian32(bytes + table - zeros - 20);
+      for (uint64_t zeros = 0; zeros < 8 && zeros + 20 <= table; ++zeros)
+        afterImage = afterImage || imageEnd <= readLittleEndian32(bytes + table - zeros - 20);
       check(afterImage);
+    } else {
+      ImageEnd kind = findImageEnd(bytes, size - 20, imageEnd);
+      check(kind != ImageEnd::damaged);
+      if (kind == ImageEnd::found) check(imageEnd <= readLittleEndian32(bytes + size - 20));
     }
   } else {
     check(data.fileNames.count == 0 && !data.fileNames.first && data.groupItemCaptions.count == 0 &&
