@@ -266,6 +266,83 @@ TEST_F(ServiceRemoval, TheLogsOfAHostThatRanGoWithItsServiceThoughNotListed) {
   ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
 }
 
+// How often `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Stopped through the Service Control Manager just before the uninstaller
+// runs: the host has reported STOPPED, and its process lingers with its
+// executable in use. The silent run finds that process by its image, ends it
+// after a short wait, and then nothing of the installation is in use: exit
+// code 0, not 3010, and the directory goes.
+TEST_F(ServiceRemoval, AServiceStoppedJustBeforeLeavesNothingInUse) {
+  HostCopy host{"Ulvane just stopped"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  ASSERT_TRUE(processAlive(hostId)) << "the host no longer lingers after STOPPED: this case shows nothing";
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  EXPECT_EQ(0u, exitCode) << "3010: a file waits for the next restart";
+  EXPECT_FALSE(processAlive(hostId)) << "the lingering host still runs";
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: stopped and deleted\r\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("scheduled for deletion")) << log;
+  // The host's log, which the installer did not list, told once; its old
+  // copy, never there, not at all.
+  EXPECT_EQ(1u, occurrences(log, " host log " + host.dir + "\\UlvaneWinservice.log: removed\r\n")) << log;
+  EXPECT_EQ(0u, occurrences(log, "UlvaneWinservice.log.1")) << log;
+  ASSERT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
+}
+
+// The service removed before, by the host's own -uninstall: the Service
+// Control Manager names no host any more, but the listed host's logs beside
+// it go all the same, each told once.
+TEST_F(ServiceRemoval, TheLogsOfAListedHostGoWhenItsServiceWasRemovedBefore) {
+  HostCopy host{"Ulvane removed before"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  ProcessResult removed = host.run("-uninstall");
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError()) << removed.out;
+  const std::string hostLog = host.dir + "\\UlvaneWinservice.log";
+  ASSERT_TRUE(writeFile(hostLog, "a run\r\n"));
+  ASSERT_TRUE(writeFile(hostLog + ".1", "an earlier run\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_FALSE(pathExists(hostLog));
+  EXPECT_FALSE(pathExists(hostLog + ".1"));
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: not registered\r\n")) << log;
+  EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ": removed\r\n")) << log;
+  EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ".1: removed\r\n")) << log;
+  ASSERT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
+}
+
 TEST_F(ServiceRemoval, TheLogsOfAHostReachedThroughALinkStay) {
   // The host's directory elsewhere, reached through a link "bin" planted in
   // the installation directory: its logs there are not the uninstaller's to
