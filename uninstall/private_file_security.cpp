@@ -20,8 +20,8 @@ bool PrivateFileSecurity::build(PSID owner) {
     return false;
   // An uninstaller run as SYSTEM owns what it creates as SYSTEM.
   if (!EqualSid(owner_, system_) && !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, owner_)) return false;
-  // Protected: the entries that the directory passes on to new files (on C:\
-  // those give Authenticated Users modify rights) are not added.
+  // Protected: the entries that the directory passes on to new files (on the
+  // root of C: those give Authenticated Users modify rights) are not added.
   if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
       !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
       !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))

@@ -9,6 +9,7 @@
 #include "private_file_security.h"
 #include "process_token.h"
 #include "removal_log_text.h"
+#include "service_paths.h"
 #include "windows_removal.h"
 #include "ulvane_version.h"
 
@@ -27,8 +28,10 @@ size_t afterRoot(const char* full) {
   return start < length ? start : length;
 }
 
-// Administrators, SYSTEM, or the owner this process gives what it creates:
-// no one who could have planted the file to have the uninstaller write it.
+// Administrators, SYSTEM, the owner this process gives what it creates or
+// the user it runs as: no one else, who could have planted the file to have
+// the uninstaller write to it. (The user counts too: where the token's owner
+// is a group, as Wine's is, the user's own files name the user.)
 bool trustedOwner(HANDLE file) {
   DWORD descriptor[256];
   DWORD needed = 0;
@@ -40,7 +43,8 @@ bool trustedOwner(HANDLE file) {
   DWORD sid[17];
   if (PrivateFileSecurity::administratorsSid(sid, sizeof sid) && EqualSid(owner, sid)) return true;
   if (PrivateFileSecurity::systemSid(sid, sizeof sid) && EqualSid(owner, sid)) return true;
-  return processTokenSid(TokenOwner, sid, sizeof sid) && EqualSid(owner, sid);
+  if (processTokenSid(TokenOwner, sid, sizeof sid) && EqualSid(owner, sid)) return true;
+  return processTokenSid(TokenUser, sid, sizeof sid) && EqualSid(owner, sid);
 }
 
 // What was opened is one file on a disk with this one name, no directory and

@@ -40,7 +40,8 @@ struct RemovalLog {
 // file is checked by its handle: refused (notWritten) for a device or a name
 // Windows reads specially, a path through a link, a directory, a link, a
 // file with more than one name (a hard link), an existing file owned by
-// anyone but Administrators, SYSTEM or this process's token's owner, and
+// anyone but Administrators, SYSTEM, this process's token's owner or its
+// user, and
 // any file that is not on a disk. A new log gets the uninstaller's private
 // DACL (private_file_security.h). insideInstallation when it lies inside
 // `installDirectory` (both compared in their long forms), which is removed

@@ -237,8 +237,8 @@ bool isOwnExecutable(const char* path, void* context) {
 }
 
 RemovalOperations on(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk,
-                           nullptr,    nullptr,         nullptr, nullptr,      nullptr};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk, nullptr, nullptr,
+                           nullptr,    nullptr,         nullptr,        nullptr,       nullptr, nullptr};
 }
 
 // Holds a directory as Windows does once it has checked it for a link.
@@ -268,8 +268,8 @@ RemovalOperations withEverything(Disk& disk) {
 }
 // The same without listings: every name read on its own.
 RemovalOperations unlisted(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk,
-                           nullptr,    nullptr,         nullptr, nullptr, nullptr};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk, nullptr, nullptr,
+                           nullptr,    nullptr,         nullptr,        nullptr, nullptr, nullptr};
 }
 
 // A block of names as the reader leaves them: back to back, each ending in a

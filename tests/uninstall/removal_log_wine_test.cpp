@@ -94,7 +94,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
   const std::string log = logs + "\\uninstall log.txt";
   ASSERT_TRUE(writeFile(log, "an earlier run\r\n"));
 
-  // The link leaves names alone: exit code 2, though the held file is scheduled.
+  // The link leaves names alone, the held file stays: exit code 2.
   EXPECT_EQ(2u, runSilent(executable, temporary, "/S /log=\"" + log + "\""));
   CloseHandle(held);
   std::string text;
@@ -115,17 +115,18 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
            "file " + d + "\\data\\listed.txt: removed",
            "directory " + d + "\\cache: left alone: a link",
            "directory " + d + "\\data: kept: it holds what stayed or files never listed",
-           "directory " + d + "\\bin: scheduled for deletion at the next restart, after what is scheduled in it",
+           "directory " + d + "\\bin: kept: it holds what stayed or files never listed",
            std::string("service UlvaneServerManager: not registered"),
            std::string("uninstall key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                        "Ulvane: deleted or not there"),
-           std::string("end: exit code 2; stayed: 0 files, 2 names left alone, 0 directories; scheduled for the next "
-                       "restart: 2"),
+           std::string("end: exit code 2; stayed: 1 files, 2 names left alone, 0 directories; scheduled for the next "
+                       "restart: 0"),
        })
     EXPECT_TRUE(hasLine(lines, expected)) << expected;
-  // Held without delete sharing, it could not be renamed; the system's text says why.
-  EXPECT_TRUE(hasLineStarting(lines, "file " + d + "\\bin\\held.jar: in use: scheduled for deletion at the next "
-                                      "restart (error 32: "));
+  // Held without delete sharing, it could not be renamed aside, so it is not
+  // scheduled at all; the system's text says why.
+  EXPECT_TRUE(hasLineStarting(lines, "file " + d + "\\bin\\held.jar: stayed: held open by another program, so that "
+                                      "it cannot even be renamed aside to go at the next restart (error 32: "));
   EXPECT_TRUE(hasLineStarting(lines, "self-removal script: "));
   EXPECT_EQ(0u, lines.back().find("end: "));
   EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
