@@ -133,19 +133,29 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
 }
 
 TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
-  // Into a directory that does not exist, and through a link: neither is
-  // written, and the run removes everything and exits with 0 all the same.
+  // Into a directory that does not exist, through a directory that is a link,
+  // at a name that is a link, at a hard link to a file elsewhere, and a
+  // device: none is written, and the run removes everything and exits with 0
+  // all the same. (A Unix link to a file reads as a plain file under Wine, so
+  // a file link at the name is the directory link here; on Windows a file
+  // link is a reparse point, refused as such.)
   std::string outside = freshDirectory("Ulvane link target");
+  std::string elsewhere = freshDirectory("Ulvane victim");
   std::string logs = freshDirectory("Ulvane logs");
   ASSERT_TRUE(plantDirectoryLink(logs + "\\linked", outside));
-  for (const std::string& log : {logs + "\\missing\\u.log", logs + "\\linked\\u.log", std::string("CON")}) {
+  ASSERT_TRUE(plantDirectoryLink(logs + "\\link.log", outside));
+  const std::string victim = elsewhere + "\\victim.txt";
+  ASSERT_TRUE(writeFile(victim, "someone else's\r\n"));
+  ASSERT_TRUE(CreateHardLinkA((logs + "\\hard.log").c_str(), victim.c_str(), nullptr));
+  for (const std::string& log : {logs + "\\missing\\u.log", logs + "\\linked\\u.log", logs + "\\link.log",
+                                 logs + "\\hard.log", std::string("CON")}) {
     SCOPED_TRACE(log);
     std::string directory = freshDirectory("Ulvane install");
     std::string temporary = freshDirectory("Ulvane temp");
     std::string executable;
     ASSERT_NO_FATAL_FAILURE(installSmall(directory, &executable));
     ASSERT_TRUE(createUninstallKey());
-    EXPECT_EQ(0u, runSilent(executable, temporary, "/LOG=" + log + " /S"));
+    EXPECT_EQ(0u, runSilent(executable, temporary, "/LOG=\"" + log + "\" /S"));
     EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
     EXPECT_FALSE(pathExists(directory + "\\bin"));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
@@ -154,6 +164,34 @@ TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
   }
   EXPECT_FALSE(pathExists(logs + "\\missing"));
   EXPECT_EQ(0u, entryCount(outside));
+  std::string text;
+  ASSERT_TRUE(readFile(victim, &text));
+  EXPECT_EQ("someone else's\r\n", text);
+}
+
+TEST(RemovalLog, ANewLogIsWrittenInBlocksWithTheSameLinesAsEver) {
+  // A new log, in a directory of its own below a directory that is held while
+  // it is opened: every line comes, in order, and the last is the end's.
+  std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_TRUE(makeDirectories(logs + "\\deeper"));
+  const std::string log = logs + "\\deeper\\new.log";
+  std::string directory = freshDirectory("Ulvane install");
+  std::string temporary = freshDirectory("Ulvane temp");
+  std::string executable;
+  ASSERT_NO_FATAL_FAILURE(installSmall(directory, &executable));
+  EXPECT_EQ(0u, runSilent(executable, temporary, "/S /LOG=\"" + log + "\""));
+  const std::vector<std::string> lines = logLines(log);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(0u, lines[0].find("start: "));
+  // The listed directory that went after its file is told once.
+  const std::string d = directory;
+  size_t told = 0;
+  for (const std::string& line : lines) told += line.compare(0, 10 + d.size() + 4, "directory " + d + "\\bin") == 0;
+  EXPECT_EQ(1u, told);
+  EXPECT_TRUE(hasLine(lines, "directory " + d + "\\bin: removed"));
+  EXPECT_TRUE(hasLine(lines, "file " + d + "\\bin\\tool.exe: removed"));
+  EXPECT_EQ(0u, lines.back().find("end: exit code 0")) << lines.back();
+  EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
 }
 
 TEST(RemovalLog, ALogInsideTheInstallationDirectoryIsRefusedAndTheBoxSaysSo) {
