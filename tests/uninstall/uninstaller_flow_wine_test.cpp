@@ -655,6 +655,24 @@ TEST_F(SilentRun, DamagedDataExitsWithOneAndRemovesNothing) {
   expectNothingRemoved(paths, executable);
 }
 
+// Installers list every file they wrote, the uninstaller too: the running
+// uninstaller is left to its script, neither renamed, scheduled nor counted.
+TEST_F(SilentRun, TheUninstallerListedItselfIsLeftToItsScript) {
+  std::string directory = freshDirectory("Ulvane install");
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\nfile\tULVANEUNINSTALL.EXE\nfile\tbin\\a.jar\ndir\tbin\n",
+                                 &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(makeDirectories(directory + "\\bin"));
+  ASSERT_TRUE(writeFile(directory + "\\bin\\a.jar", "x"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_TRUE(pendingDeletions().empty());
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
 // A running program's executable and a file held open without delete
 // sharing: the one is renamed aside and goes at restart under its new name,
 // the other cannot be renamed and stays (exit code 2), never scheduled under
@@ -783,10 +801,12 @@ class GroupWithoutShell : public UninstallerFlow {
  protected:
   // The shipped installation, its group's folder made as the shell makes it
   // (an item file per caption) in both Programs folders; no DDE server.
-  void installWithFolders(std::string* directory, std::string* executable, std::vector<std::string>* folders) {
+  // `moreItems`: group lines added to the shipped description.
+  void installWithFolders(std::string* directory, std::string* executable, std::vector<std::string>* folders,
+                          const std::string& moreItems = "") {
     *directory = freshDirectory("Ulvane install");
     ASSERT_TRUE(createListedTree(*directory, shipped_));
-    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
+    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt") + moreItems, executable));
     ASSERT_TRUE(createUninstallKey());
     ASSERT_TRUE(stopDdeKeeper(10000));
     for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
@@ -813,6 +833,34 @@ TEST_F(GroupWithoutShell, TheGroupsFoldersGo) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(GroupWithoutShell, AFolderThatIsGoneIsGoneWhateverItsItemsNames) {
+  // An item whose file's path would be longer than 259 characters is left
+  // alone; its folder still empties and goes, so the group is gone.
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(
+      installWithFolders(&directory, &executable, &folders, "group\t" + std::string(250, 'L') + "\tscripts\\x.cmd\n"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  for (const std::string& folder : folders) EXPECT_FALSE(pathExists(folder)) << folder;
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(GroupWithoutShell, AFolderThatStaysCountsTheItemsLeftAlone) {
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(
+      installWithFolders(&directory, &executable, &folders, "group\t" + std::string(250, 'L') + "\tscripts\\x.cmd\n"));
+  ASSERT_TRUE(writeFile(folders[1] + "\\My own.lnk", "mine"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(2u, exitCode);
+  EXPECT_FALSE(pathExists(folders[0]));
+  EXPECT_EQ((std::vector<std::string>{"\\My own.lnk"}), treeBelow(folders[1]));
 }
 
 TEST_F(GroupWithoutShell, AnUnlistedFileKeepsTheFolderAndItself) {
