@@ -2,6 +2,10 @@
 // a file in use, a name behind a link and a user's file; that a log which
 // cannot be written changes nothing; that one inside the installation
 // directory, which the run removes, is refused.
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +68,23 @@ void installSmall(const std::string& directory, std::string* executable) {
   ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
   ASSERT_TRUE(makeDirectories(directory + "\\bin"));
   ASSERT_TRUE(writeFile(directory + "\\bin\\tool.exe", "x"));
+}
+
+// The file's DACL as SDDL; Wine keeps it as mode bits, which still tell a
+// file with an Everyone entry from one without.
+std::string daclText(const std::string& path) {
+  std::vector<char> descriptor(4096);
+  DWORD needed = 0;
+  if (!GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                        static_cast<DWORD>(descriptor.size()), &needed))
+    return "unreadable";
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                            DACL_SECURITY_INFORMATION, &text, nullptr))
+    return "unconvertible";
+  std::string result = text;
+  LocalFree(text);
+  return result;
 }
 
 }  // namespace
@@ -191,6 +212,12 @@ TEST(RemovalLog, ANewLogIsWrittenInBlocksWithTheSameLinesAsEver) {
   EXPECT_TRUE(hasLine(lines, "directory " + d + "\\bin: removed"));
   EXPECT_TRUE(hasLine(lines, "file " + d + "\\bin\\tool.exe: removed"));
   EXPECT_EQ(0u, lines.back().find("end: exit code 0")) << lines.back();
+  // Made with the uninstaller's private DACL: no Everyone entry, which a file
+  // made beside it has.
+  ASSERT_TRUE(writeFile(logs + "\\deeper\\plain.txt", "x"));
+  EXPECT_NE(std::string::npos, daclText(logs + "\\deeper\\plain.txt").find(";;;WD)"));
+  EXPECT_EQ(std::string::npos, daclText(log).find(";;;WD)")) << daclText(log);
+  EXPECT_EQ(0u, daclText(log).find("D:")) << daclText(log);
   EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
 }
 
