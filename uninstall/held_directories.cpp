@@ -44,16 +44,12 @@ bool HeldDirectories::reach(const char* path, size_t start, bool holdLast, bool*
 }
 
 void HeldDirectories::releaseFrom(const char* directory) {
+  // The first held one that is `directory` or lies in it, and all after it.
   size_t length = strlen(directory);
-  size_t keep = count_;
-  for (size_t i = 0; i < count_; ++i) {
-    if (ends_[i] < length) continue;
-    if (equalsIgnoringAsciiCase(path_, directory, length) && (path_[length] == '\0' || isPathSeparator(path_[length]) ||
-                                                               ends_[i] == length)) {
-      keep = i;
-      break;
-    }
-  }
+  size_t keep = 0;
+  while (keep < count_ && (ends_[keep] < length || !equalsIgnoringAsciiCase(path_, directory, length) ||
+                           !(path_[length] == '\0' || isPathSeparator(path_[length]))))
+    ++keep;
   releaseDownTo(keep);
 }
 
