@@ -139,7 +139,8 @@ uint64_t unpredictableNumber(void*) {
       advapi ? reinterpret_cast<GenRandomFunction>(reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")))
              : nullptr;
   if (generate && generate(&number, sizeof number)) return number;
-  static uint64_t mixed = 0x9E3779B97F4A7C15ull;
+  // The counter differs from one call to the next.
+  uint64_t mixed = 0x9E3779B97F4A7C15ull;
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   uint64_t parts[] = {static_cast<uint64_t>(counter.QuadPart), GetTickCount(), GetCurrentProcessId(),
