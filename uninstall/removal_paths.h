@@ -1,7 +1,7 @@
 // The paths the uninstaller removes: those it forms below the directory of its
 // executable, and the checks that keep them there. No system call, so the
 // rules build and are tested without Windows. The removal of the listed names
-// and its order are in listed_removal.h.
+// is in listed_removal.h, its order in removal_plan.h.
 #pragma once
 
 #include <cstddef>
