@@ -46,3 +46,10 @@ void appendNumber(char* text, size_t size, unsigned long n) {
   while (n /= 10);
   appendText(text, size, at);
 }
+
+unsigned long foldedAsciiHash(const char* text, size_t length) {
+  unsigned long hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i)
+    hash = ((hash ^ static_cast<unsigned char>(foldAsciiCase(text[i]))) * 16777619u) & 0xFFFFFFFFu;
+  return hash;
+}

@@ -13,6 +13,9 @@ bool isBlank(char c);
 bool equalsIgnoringAsciiCase(const char* a, const char* b);
 // The first `length` bytes of both texts match (both must have that many).
 bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t length);
+// A hash of the first `length` bytes that is the same for texts equal but
+// for the case of ASCII letters (FNV-1a over the folded bytes).
+unsigned long foldedAsciiHash(const char* text, size_t length);
 bool startsWithIgnoringAsciiCase(const char* text, const char* prefix);
 bool endsWithIgnoringAsciiCase(const char* text, const char* suffix);
 

@@ -18,6 +18,16 @@ class PrivateFileSecurity {
   bool buildForTokenOwner();
   // For `owner` (one entry only when it is SYSTEM itself).
   bool build(PSID owner);
+  // For the Administrators group, which the descriptor also names as the
+  // owner: for a directory that no one but SYSTEM and Administrators may
+  // change, put anything into or rename.
+  bool buildForAdministrators();
+
+  // The descriptor itself, or null before it is built; and the SIDs of
+  // SYSTEM and of the Administrators group.
+  PSECURITY_DESCRIPTOR descriptor() { return built_ ? &descriptor_ : nullptr; }
+  static bool systemSid(void* sid, DWORD size);
+  static bool administratorsSid(void* sid, DWORD size);
 
   // For CreateFileA: the descriptor, not inheritable by child processes.
   SECURITY_ATTRIBUTES* attributes() { return built_ ? &attributes_ : nullptr; }

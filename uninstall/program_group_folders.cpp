@@ -42,10 +42,16 @@ bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalO
                                ListedRemovalTally* tally) {
   ListedRemovalTally ownTally;
   ListedRemovalTally& counts = tally ? *tally : ownTally;
-  const ListedRemovalTally before = counts;
   GroupItemFiles items;
   // Without memory for the item names nothing is known to have gone.
   if (!items.build(captions)) return false;
+  // Nothing of a Programs folder goes at restart: that would need the
+  // folder's own DACL replaced, and it is the user's.
+  RemovalOperations now = operations;
+  now.renameAside = nullptr;
+  now.deleteAtRestart = nullptr;
+  now.protectDirectory = nullptr;
+  bool gone = true;
   for (int csidl : programsFolders) {
     // The Programs folder plays the part of the install directory: it ends
     // in a backslash and is not checked itself.
@@ -54,8 +60,18 @@ bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalO
     if (!groupFolder(csidl, programs, group)) continue;
     DWORD attributes = GetFileAttributesA(group);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    removeListedNames(programs, items.files, items.directories, operations, &counts);
+    const ListedRemovalTally before = counts;
+    removeListedNames(programs, items.files, items.directories, now, &counts);
+    // A folder that is gone holds no item, whatever the names of the items
+    // that were left alone (one too long to form, say); one that stays
+    // counts by what stayed of the group's items in it.
+    if (GetFileAttributesA(group) == INVALID_FILE_ATTRIBUTES) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
+    }
+    if (counts.filesLeft != before.filesLeft || counts.leftAlone != before.leftAlone ||
+        counts.directoriesLeft != before.directoriesLeft)
+      gone = false;
   }
-  return counts.filesLeft == before.filesLeft && counts.leftAlone == before.leftAlone &&
-         counts.directoriesLeft == before.directoriesLeft;
+  return gone;
 }

@@ -9,11 +9,12 @@
 // In each Programs folder (all users', then this user's) that holds a folder
 // named after the group: deletes the ".lnk" and ".pif" file of each listed
 // item caption, then the folder if it is empty. The same link checks as for
-// the listed names apply; nothing else is touched. True when none of the
-// item files stayed (in use and not scheduled, or left alone) and no listed
-// folder stayed for another reason than what it holds: a folder kept by files
-// the user put there is not the group's. `tally`, when given, gets the counts
-// and each name's fate.
+// the listed names apply; nothing else is touched, and nothing is scheduled
+// for the next restart. True when each folder is gone afterwards, whatever
+// its items' names, or when none of the item files in one that stays stayed
+// (in use, or left alone) and it stayed for no other reason than what it
+// holds: a folder kept by files the user put there is not the group's.
+// `tally`, when given, gets the counts and each name's fate.
 bool removeProgramGroupFolders(const UninstallNameList& captions, const RemovalOperations& operations,
                                ListedRemovalTally* tally = nullptr);
 

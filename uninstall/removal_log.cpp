@@ -4,37 +4,75 @@
 #include <cstring>
 
 #include "ascii_text.h"
+#include "held_directories.h"
 #include "path_text.h"
+#include "private_file_security.h"
+#include "process_token.h"
 #include "removal_log_text.h"
 #include "service_paths.h"
+#include "windows_removal.h"
 #include "ulvane_version.h"
 
 namespace {
 
-bool isReparsePoint(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// No directory of the full path, nor the name itself, is a link: the log is
-// written with administrative rights, and a link would take it elsewhere.
-bool reachedWithoutLink(const char* full) {
-  char prefix[removalPathSize];
+// Where the first directory below the root begins: after "C:\" or
+// "\\server\share\".
+size_t afterRoot(const char* full) {
   size_t length = strlen(full);
-  // After the root ("C:\" or "\\server\share\") every separator ends a directory.
   size_t start = 3;
   if (isPathSeparator(full[0]) && isPathSeparator(full[1])) {
     int separators = 0;
     for (start = 2; start < length && separators < 2; ++start)
       if (isPathSeparator(full[start])) ++separators;
   }
-  for (size_t i = start; i < length; ++i) {
-    if (!isPathSeparator(full[i]) || isPathSeparator(full[i - 1])) continue;
-    memcpy(prefix, full, i);
-    prefix[i] = '\0';
-    if (isReparsePoint(prefix)) return false;
+  return start < length ? start : length;
+}
+
+// Administrators, SYSTEM, the owner this process gives what it creates or
+// the user it runs as: no one else, who could have planted the file to have
+// the uninstaller write to it. (The user counts too: where the token's owner
+// is a group, as Wine's is, the user's own files name the user.)
+bool trustedOwner(HANDLE file) {
+  DWORD descriptor[256];
+  DWORD needed = 0;
+  if (!GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor, &needed))
+    return false;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner || !IsValidSid(owner)) return false;
+  DWORD sid[17];
+  if (PrivateFileSecurity::administratorsSid(sid, sizeof sid) && EqualSid(owner, sid)) return true;
+  if (PrivateFileSecurity::systemSid(sid, sizeof sid) && EqualSid(owner, sid)) return true;
+  if (processTokenSid(TokenOwner, sid, sizeof sid) && EqualSid(owner, sid)) return true;
+  return processTokenSid(TokenUser, sid, sizeof sid) && EqualSid(owner, sid);
+}
+
+// What was opened is one file on a disk with this one name, no directory and
+// no link; an existing one is owned by someone trusted.
+bool acceptableLog(HANDLE file, bool existed) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information)) return false;
+  if (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  if (information.nNumberOfLinks != 1) return false;
+  return !existed || trustedOwner(file);
+}
+
+void writeBlock(RemovalLog& log) {
+  if (log.used == 0 || log.failed) return;
+  DWORD written = 0;
+  if (!WriteFile(log.file, log.block, static_cast<DWORD>(log.used), &written, nullptr) || written != log.used)
+    log.failed = true;
+  log.used = 0;
+}
+
+DWORD WINAPI writeEachSecond(LPVOID parameter) {
+  RemovalLog& log = *static_cast<RemovalLog*>(parameter);
+  while (WaitForSingleObject(log.stop, 1000) == WAIT_TIMEOUT) {
+    EnterCriticalSection(&log.lock);
+    writeBlock(log);
+    LeaveCriticalSection(&log.lock);
   }
-  return !isReparsePoint(full);
+  return 0;
 }
 
 // The long form of the directory part of `full` and the file's name after it.
@@ -83,19 +121,34 @@ LogOpening openRemovalLog(RemovalLog& log, const char* name, const char* install
   if (m == 0 || m >= sizeof longInstall || liesInsideDirectory(longFile, longInstall) ||
       liesInsideDirectory(log.path, installDirectory))
     return LogOpening::insideInstallation;
-  if (!reachedWithoutLink(log.path)) return LogOpening::notWritten;
+  // Held while the file is opened, so that none of them can be swapped for a
+  // link in the meantime; the file itself is then checked by its handle.
+  HeldDirectories held(windowsRemoval);
+  if (!held.reach(log.path, afterRoot(log.path), false)) return LogOpening::notWritten;
+  PrivateFileSecurity security;
+  if (!security.buildForTokenOwner()) return LogOpening::notWritten;
   // Appending only: an existing file is never truncated nor overwritten.
-  HANDLE file = CreateFileA(log.path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  HANDLE file = CreateFileA(log.path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE,
+                            FILE_SHARE_READ, security.attributes(), OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LogOpening::notWritten;
-  // What was opened is a file on a disk, still no link.
-  DWORD attributes = GetFileAttributesA(log.path);
-  if (GetFileType(file) != FILE_TYPE_DISK || attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+  bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!acceptableLog(file, existed)) {
     CloseHandle(file);
     return LogOpening::notWritten;
   }
+  held.releaseAll();
+  log.stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!log.stop) {
+    CloseHandle(file);
+    return LogOpening::notWritten;
+  }
+  InitializeCriticalSection(&log.lock);
+  log.used = 0;
+  log.failed = false;
   log.file = file;
+  // Without its thread the block is still written when full and at the end.
+  log.writer = CreateThread(nullptr, 0, writeEachSecond, &log, 0, nullptr);
   return LogOpening::opened;
 }
 
@@ -103,14 +156,33 @@ void writeLogLine(RemovalLog& log, const char* text) {
   if (log.file == INVALID_HANDLE_VALUE) return;
   char line[logLineSize];
   formatLogLine(localTime(), text, line, sizeof line);
-  DWORD length = static_cast<DWORD>(strlen(line)), written = 0;
-  if (!WriteFile(log.file, line, length, &written, nullptr) || written != length) closeRemovalLog(log);
+  size_t length = strlen(line);
+  EnterCriticalSection(&log.lock);
+  if (log.used + length > sizeof log.block) writeBlock(log);
+  if (!log.failed) {
+    memcpy(log.block + log.used, line, length);
+    log.used += length;
+  }
+  LeaveCriticalSection(&log.lock);
 }
 
 void closeRemovalLog(RemovalLog& log) {
-  if (log.file != INVALID_HANDLE_VALUE) CloseHandle(log.file);
+  if (log.file == INVALID_HANDLE_VALUE) return;
+  SetEvent(log.stop);
+  if (log.writer) {
+    WaitForSingleObject(log.writer, INFINITE);
+    CloseHandle(log.writer);
+    log.writer = nullptr;
+  }
+  CloseHandle(log.stop);
+  log.stop = nullptr;
+  writeBlock(log);
+  DeleteCriticalSection(&log.lock);
+  CloseHandle(log.file);
   log.file = INVALID_HANDLE_VALUE;
 }
+
+RemovalLog::~RemovalLog() { closeRemovalLog(*this); }
 
 void writeLogStart(RemovalLog& log, const char* executablePath, const char* arguments) {
   char text[logLineSize] = "start: ";

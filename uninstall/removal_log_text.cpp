@@ -31,6 +31,10 @@ const char* fateWords(ListedFate fate) {
     case ListedFate::scheduled: return "in use: scheduled for deletion at the next restart";
     case ListedFate::failed: return "stayed";
     case ListedFate::kept: return "kept: it holds what stayed or files never listed";
+    case ListedFate::held:
+      return "stayed: held open by another program, so that it cannot even be renamed aside to go at the next "
+             "restart";
+    case ListedFate::ownExecutable: return "left to the self-removal script, which deletes it once the uninstaller has ended";
   }
   return "?";
 }
@@ -86,7 +90,8 @@ void fateText(const char* kind, const ListedNameReport& report, const char* erro
     appendText(text, size, report.renamedTo);
   }
   // The error says why it stayed or had to wait.
-  bool explained = report.fate == ListedFate::failed || report.fate == ListedFate::scheduled;
+  bool explained =
+      report.fate == ListedFate::failed || report.fate == ListedFate::scheduled || report.fate == ListedFate::held;
   if (explained && report.error) {
     appendText(text, size, " (error ");
     appendNumber(text, size, static_cast<uint32_t>(report.error));

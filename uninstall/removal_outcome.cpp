@@ -46,6 +46,11 @@ void finishedBoxText(const RemovalOutcome& outcome, const char* installDirectory
       appendCount(text, size, outcome.filesLeft, " file that remains", " files that remain");
       appendText(text, size, " in the installation directory ");
       appendText(text, size, installDirectory);
+      if (outcome.filesHeld) {
+        appendText(text, size, " (");
+        if (outcome.filesHeld != outcome.filesLeft) appendCount(text, size, outcome.filesHeld, " of them ", " of them ");
+        appendText(text, size, "held open by another program: close it and run the uninstaller again)");
+      }
       appendText(text, size, "\n");
     }
     if (outcome.namesLeftAlone) {

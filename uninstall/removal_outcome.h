@@ -25,6 +25,9 @@ struct RemovalOutcome {
   // tried and could not be scheduled for the next restart either; files the
   // data never listed do not count.
   uint32_t filesLeft = 0;
+  // Of those, the files that another program holds open, so that they could
+  // not even be renamed aside to go at the next restart.
+  uint32_t filesHeld = 0;
   // Listed names left alone and still there: reached through a link, a link
   // themselves, unreadable attributes, too long.
   uint32_t namesLeftAlone = 0;

@@ -35,23 +35,6 @@ bool switchToBatCompanion(char* path) {
   return true;
 }
 
-size_t directoriesToCheckForLinks(const char* installDirectory, const char* path, const char* checkedDirectory,
-                                  size_t* ends) {
-  // Where the name begins: after the install directory and the backslash
-  // that formRemovalPath adds when it has none.
-  size_t start = strlen(installDirectory);
-  if (start == 0 || installDirectory[start - 1] != '\\') ++start;
-  size_t length = strlen(path);
-  size_t known = strlen(checkedDirectory);
-  if (known <= start || known >= length || !isPathSeparator(path[known]) ||
-      !equalsIgnoringAsciiCase(path, checkedDirectory, known))
-    known = 0;
-  size_t count = 0;
-  for (size_t i = start + 1; i < length; ++i)
-    if (isPathSeparator(path[i]) && !isPathSeparator(path[i - 1]) && i > known && count < maxLinkChecks) ends[count++] = i;
-  return count;
-}
-
 bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size) {
   if (size == 0) return false;
   directory[0] = '\0';
@@ -64,24 +47,22 @@ bool holdingDirectoryToRemove(const char* path, const char* installDirectory, ch
   return directoryOfPath(path, false, directory, size);
 }
 
-bool formAsideName(const char* path, unsigned number, char* aside, size_t size) {
+bool formAsideName(const char* path, uint64_t number, char* aside, size_t size) {
   if (size == 0) return false;
   aside[0] = '\0';
   const char* lastBackslash = strrchr(path, '\\');
   if (!lastBackslash) return false;
-  char digits[12];
-  char* at = digits + sizeof digits - 1;
-  *at = '\0';
-  do *--at = static_cast<char>('0' + number % 10);
-  while (number /= 10);
+  char digits[17];
+  for (int i = 15; i >= 0; --i, number >>= 4) digits[i] = "0123456789abcdef"[number & 15];
+  digits[16] = '\0';
   static const char prefix[] = "~UlvaneRemoved";
   static const char suffix[] = ".tmp";
   size_t directory = static_cast<size_t>(lastBackslash - path) + 1;
-  size_t length = directory + (sizeof prefix - 1) + strlen(at) + (sizeof suffix - 1);
+  size_t length = directory + (sizeof prefix - 1) + 16 + (sizeof suffix - 1);
   if (length >= size) return false;
   memcpy(aside, path, directory);
   memcpy(aside + directory, prefix, sizeof prefix - 1);
-  memcpy(aside + directory + sizeof prefix - 1, at, strlen(at));
+  memcpy(aside + directory + sizeof prefix - 1, digits, 16);
   memcpy(aside + length - (sizeof suffix - 1), suffix, sizeof suffix);
   return true;
 }

@@ -1,10 +1,11 @@
 // The paths the uninstaller removes: those it forms below the directory of its
 // executable, and the checks that keep them there. No system call, so the
 // rules build and are tested without Windows. The removal of the listed names
-// and its order are in listed_removal.h.
+// is in listed_removal.h, its order in removal_plan.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "path_text.h"  // isSafeRelativeName
 
@@ -37,25 +38,15 @@ bool switchToBatCompanion(char* path);
 bool holdingDirectoryToRemove(const char* path, const char* installDirectory, char* directory, size_t size);
 
 // Most directories a removal path can pass through below the install
-// directory: each takes at least one character and a separator.
+// directory (held_directories.h): each takes at least one character and a
+// separator.
 const size_t maxLinkChecks = removalPathSize / 2;
-
-// The directories of `path` below the install directory that are checked for
-// links before anything is removed through it, outermost first, each as the
-// length of the prefix of `path` that names it, into `ends` (room for
-// `maxLinkChecks`). Components end at '\' or '/'; an empty one (a doubled
-// separator) names no directory, and no prefix ends in a separator, since a
-// link read with a trailing backslash shows as the directory it leads to. The
-// path's last component, the listed name itself, is not among them, and
-// neither is the install directory. Directories up to `checkedDirectory` (a
-// directory of this path already found to be no link, with all those above
-// it; or "") are left out. Gives how many.
-size_t directoriesToCheckForLinks(const char* installDirectory, const char* path, const char* checkedDirectory,
-                                  size_t* ends);
 
 // The name a listed file that is in use is renamed to before it is scheduled
 // for deletion at the next restart: "~UlvaneRemoved<number>.tmp" in the same
-// directory as `path`, so that a file of that name put there by a later
-// installation is not the one that goes. False, with `aside` left empty,
-// when `path` has no backslash or the result would not fit `size` bytes.
-bool formAsideName(const char* path, unsigned number, char* aside, size_t size);
+// directory as `path`, the number in 16 hexadecimal digits, so that a file of
+// that name put there by a later installation is not the one that goes; the
+// number is one no one can tell beforehand, so that no one can take every
+// name the uninstaller would try. False, with `aside` left empty, when
+// `path` has no backslash or the result would not fit `size` bytes.
+bool formAsideName(const char* path, uint64_t number, char* aside, size_t size);

@@ -28,13 +28,13 @@ namespace {
 
 // The directory of the executable, ending in a backslash; only the thread
 // that removes touches it.
-char InstallDirectory[removalPathSize];
+char installDirectory[removalPathSize];
 
 // The command line's arguments and the log it asks for: written by the main
 // thread before the worker starts, only read after that.
-char Arguments[1024];
-LogSwitch LogAsked = LogSwitch::absent;
-char LogName[removalPathSize];
+char commandArguments[1024];
+LogSwitch logAsked = LogSwitch::absent;
+char logName[removalPathSize];
 
 // One removal: what it left, and its log with where the log's opening got
 // to. A local of the thread that removes.
@@ -93,10 +93,10 @@ void logLine(RemovalRun& run, const char* first, const char* second = "", const 
 }
 
 void openLog(RemovalRun& run, const char* executablePath) {
-  if (LogAsked == LogSwitch::absent) return;
+  if (logAsked == LogSwitch::absent) return;
   run.logOpening =
-      LogAsked == LogSwitch::given ? openRemovalLog(run.log, LogName, InstallDirectory) : LogOpening::notWritten;
-  writeLogStart(run.log, executablePath, Arguments);
+      logAsked == LogSwitch::given ? openRemovalLog(run.log, logName, installDirectory) : LogOpening::notWritten;
+  writeLogStart(run.log, executablePath, commandArguments);
 }
 
 void logCounts(RemovalRun& run, const UninstallData& data) {
@@ -108,7 +108,7 @@ void logCounts(RemovalRun& run, const UninstallData& data) {
   appendText(text, sizeof text, " group items, ");
   appendNumber(text, sizeof text, data.directoryNames.count);
   appendText(text, sizeof text, " directories; installation directory ");
-  appendText(text, sizeof text, InstallDirectory);
+  appendText(text, sizeof text, installDirectory);
   writeLogLine(run.log, text);
 }
 
@@ -120,7 +120,7 @@ bool removeProduct(RemovalRun& run) {
   UninstallData data;
   // A path cut short would name another file: treated like unreadable data.
   if (!modulePath(nullptr, executablePath, sizeof executablePath) ||
-      !installDirectoryOf(executablePath, InstallDirectory, sizeof InstallDirectory))
+      !installDirectoryOf(executablePath, installDirectory, sizeof installDirectory))
     return false;
   openLog(run, executablePath);
   if (!readUninstallData(executablePath, data)) {
@@ -132,15 +132,16 @@ bool removeProduct(RemovalRun& run) {
   // Stopped first, so that the host's files are no longer in use.
   ServiceFate service = ServiceFate::noManager;
   char host[removalPathSize];
-  outcome->serviceLeft = !removeProductService(InstallDirectory, &service, host, sizeof host);
+  outcome->serviceLeft = !removeProductService(installDirectory, &service, host, sizeof host);
   logLine(run, "service " ULVANE_PRODUCT_SERVICE_NAME ": ", serviceFateWords(service));
   // With no service of this installation left, nothing writes the host's logs.
-  if (!outcome->serviceLeft) removeHostLogs(InstallDirectory, host, data.fileNames, noteHostLog, &run);
+  if (!outcome->serviceLeft) removeHostLogs(installDirectory, host, data.fileNames, noteHostLog, &run);
   ListedRemovalTally listed;
   listed.sink = noteFate;
   listed.sinkContext = &run;
-  removeListedNames(InstallDirectory, data, windowsRemoval, &listed);
+  removeListedNames(installDirectory, data, windowsRemoval, &listed);
   outcome->filesLeft = listed.filesLeft;
+  outcome->filesHeld = listed.filesHeld;
   outcome->namesLeftAlone = listed.leftAlone;
   outcome->directoriesLeft = listed.directoriesLeft;
   // Without a shell that answers in time, the group's folders are cleared by
@@ -171,7 +172,7 @@ bool removeProduct(RemovalRun& run) {
             outcome->keyLeft64 ? " in the 64-bit view: stayed" : " in the 64-bit view: deleted, not there or another's");
   }
   char script[scriptPathSize];
-  outcome->selfRemovalLeft = !startSelfRemoval(executablePath, InstallDirectory, script);
+  outcome->selfRemovalLeft = !startSelfRemoval(executablePath, installDirectory, script);
   if (outcome->selfRemovalLeft)
     logLine(run, "self-removal script: ", script[0] ? script : "none",
             " could not be written or started; the uninstaller and its directory stay");
@@ -201,9 +202,9 @@ DWORD reportExtractionFailure(HWND window) {
 }
 
 void takeArguments(const char* arguments) {
-  Arguments[0] = '\0';
-  if (arguments) appendText(Arguments, sizeof Arguments, arguments);
-  LogAsked = findLogSwitch(arguments, LogName, sizeof LogName);
+  commandArguments[0] = '\0';
+  if (arguments) appendText(commandArguments, sizeof commandArguments, arguments);
+  logAsked = findLogSwitch(arguments, logName, sizeof logName);
 }
 
 DWORD WINAPI uninstallWorker(LPVOID parameter) {
@@ -217,10 +218,10 @@ DWORD WINAPI uninstallWorker(LPVOID parameter) {
   }
   endLog(run, -1);
   char text[finishedBoxTextSize + 2 * removalPathSize];
-  finishedBoxText(run.outcome, InstallDirectory, text, sizeof text);
+  finishedBoxText(run.outcome, installDirectory, text, sizeof text);
   if (run.logOpening == LogOpening::insideInstallation) {
     appendText(text, sizeof text, "\n\nThe log ");
-    appendText(text, sizeof text, run.log.path[0] ? run.log.path : LogName);
+    appendText(text, sizeof text, run.log.path[0] ? run.log.path : logName);
     appendText(text, sizeof text, " was not written: it would lie inside the installation directory, which is removed.");
   }
   MessageBoxA(window, text, "Finished", MB_OK);

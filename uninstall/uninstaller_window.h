@@ -1,7 +1,7 @@
 // UlvaneUninstall: a hidden window carries the message loop and owns the
 // message boxes; one worker thread does the removal and ends the program by
-// posting a message to the window (uninstall_worker.h). What it removes and in
-// which order is in listed_removal.h.
+// posting a message to the window (uninstall_worker.h). What it removes is in
+// listed_removal.h, in which order in removal_plan.h.
 #pragma once
 
 #include <windows.h>

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "directory_security_calls.h"
+#include "private_file_security.h"
 #include "removal_paths.h"
 
 namespace {
@@ -105,8 +107,75 @@ NameState nameState(const char* path, void*) {
   return absenceError(GetLastError()) ? NameState::absent : NameState::unreadable;
 }
 
+// Owner Administrators, a protected DACL of SYSTEM and Administrators. Set on
+// the object alone (what the directory holds keeps its own security).
+bool protectDirectory(const char* path, unsigned long* error, void*) {
+  *error = 0;
+  PrivateFileSecurity security;
+  if (!security.buildForAdministrators()) {
+    *error = GetLastError() ? GetLastError() : ERROR_INVALID_SECURITY_DESCR;
+    return false;
+  }
+  HANDLE directory = openDirectoryForSecurity(path);
+  if (directory == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return false;
+  }
+  bool set = setDirectorySecurity(directory, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  security.descriptor()) != FALSE;
+  if (!set) *error = GetLastError();
+  closeDirectoryForSecurity(directory);
+  return set;
+}
+
+typedef BOOLEAN(WINAPI* GenRandomFunction)(void*, ULONG);
+
+// The system's random generator (RtlGenRandom, from XP on); before it, what
+// no other user can read of this process: its counters and its ids, mixed.
+uint64_t unpredictableNumber(void*) {
+  uint64_t number = 0;
+  HMODULE advapi = GetModuleHandleA("advapi32.dll");
+  GenRandomFunction generate =
+      advapi ? reinterpret_cast<GenRandomFunction>(reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")))
+             : nullptr;
+  if (generate && generate(&number, sizeof number)) return number;
+  // The counter differs from one call to the next.
+  uint64_t mixed = 0x9E3779B97F4A7C15ull;
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  uint64_t parts[] = {static_cast<uint64_t>(counter.QuadPart), GetTickCount(), GetCurrentProcessId(),
+                      GetCurrentThreadId(), reinterpret_cast<uintptr_t>(&number)};
+  for (uint64_t part : parts) {
+    mixed ^= part + 0x9E3779B97F4A7C15ull + (mixed << 6) + (mixed >> 2);
+    mixed *= 0xBF58476D1CE4E5B9ull;
+    mixed ^= mixed >> 31;
+  }
+  return mixed;
+}
+
+bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* information) {
+  HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool read = GetFileInformationByHandle(file, information) != FALSE;
+  CloseHandle(file);
+  return read;
+}
+
+// The same file as the running program's, whatever its name's spelling.
+bool isOwnExecutable(const char* path, void*) {
+  char own[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
+  if (n == 0 || n >= sizeof own) return false;
+  BY_HANDLE_FILE_INFORMATION mine, listed;
+  return fileIdentity(own, &mine) && fileIdentity(path, &listed) &&
+         mine.dwVolumeSerialNumber == listed.dwVolumeSerialNumber && mine.nFileIndexHigh == listed.nFileIndexHigh &&
+         mine.nFileIndexLow == listed.nFileIndexLow;
+}
+
 }  // namespace
 
 const RemovalOperations windowsRemoval = {deleteFile,  removeDirectory, mustLeaveAlone,           listDirectory,
                                           nullptr,     renameAside,     deleteAtRestart,  holdDirectory,
-                                          releaseDirectory, nameState};
+                                          releaseDirectory, nameState,      protectDirectory, unpredictableNumber,
+                                          isOwnExecutable};

@@ -2,8 +2,9 @@
 //
 // Times UlvaneUninstall removing a large synthetic installation (by default
 // 10,000 listed files in 100 directories), from the press of Yes to the
-// success box, against a bare DeleteFileA/RemoveDirectoryA loop over a tree of
-// the same shape: five runs of each, taking turns, and their medians. Prints
+// success box, with and without a log (/LOG=<file>, a line for each name),
+// against a bare DeleteFileA/RemoveDirectoryA loop over a tree of the same
+// shape: five runs of each, taking turns, and their medians. Prints
 // the figures for a reader, and for scripts/bench.sh its line
 //   BENCH<TAB>figure (unit)<TAB>this project<TAB>baseline<TAB>target max ratio
 #include <windows.h>
@@ -58,14 +59,19 @@ bool makeTree(const std::string& directory, const UninstallDescription& descript
   return !directory.empty() && createListedTree(directory, description);
 }
 
-double timeUninstaller(const UninstallDescription& description, const std::string& text) {
+// With `logged`, the run writes its log into a directory of its own, checked
+// afterwards to hold a line for every listed file.
+double timeUninstaller(const UninstallDescription& description, const std::string& text, bool logged) {
   std::string directory = freshDirectory("Ulvane bench install");
   std::string temporary = freshDirectory("Ulvane bench temp");
+  std::string log = logged ? freshDirectory("Ulvane bench log") + "\\uninstall.log" : "";
   std::string executable;
   if (!makeTree(directory, description) || !installUninstaller(directory, text, &executable)) return -1;
   UninstallerRun run;
   HWND box = nullptr;
-  if (!run.start(executable, temporary) || !waitForWindow("Confirm Uninstallation", 20000, &box)) return -1;
+  if (!run.start(executable, temporary, logged ? "/LOG=\"" + log + "\"" : "") ||
+      !waitForWindow("Confirm Uninstallation", 20000, &box))
+    return -1;
   double start = nowMs();
   pressButton(box, "&Yes");
   if (!waitForWindow("Finished", 600000, &box)) return -1;
@@ -73,6 +79,17 @@ double timeUninstaller(const UninstallDescription& description, const std::strin
   pressButton(box, "OK");
   DWORD exitCode = 0;
   run.waitForExit(10000, &exitCode);
+  if (logged) {
+    std::string lines;
+    size_t count = 0;
+    if (readFile(log, &lines))
+      for (size_t at = lines.find("removed"); at != std::string::npos; at = lines.find("removed", at + 1)) ++count;
+    if (count < description.files.size()) {
+      fprintf(stderr, "uninstall_bench: the log tells %u removals, not %u\n", static_cast<unsigned>(count),
+              static_cast<unsigned>(description.files.size()));
+      return -1;
+    }
+  }
   return elapsed;
 }
 
@@ -105,23 +122,27 @@ int main(int argc, char** argv) {
     fprintf(stderr, "uninstall_bench: the synthetic description does not parse\n");
     return 1;
   }
-  std::vector<double> uninstaller, bare;
+  std::vector<double> uninstaller, logged, bare;
   for (int i = 0; i < runs; ++i) {
-    uninstaller.push_back(timeUninstaller(description, text));
+    uninstaller.push_back(timeUninstaller(description, text, false));
+    logged.push_back(timeUninstaller(description, text, true));
     bare.push_back(timeBareLoop(description));
-    if (uninstaller.back() < 0 || bare.back() <= 0) {
+    if (uninstaller.back() < 0 || logged.back() < 0 || bare.back() <= 0) {
       fprintf(stderr, "uninstall_bench: a run failed\n");
       return 1;
     }
-    printf("run %d: UlvaneUninstall %.0f ms, bare loop %.0f ms\n", i + 1, uninstaller.back(), bare.back());
+    printf("run %d: UlvaneUninstall %.0f ms, with /LOG %.0f ms, bare loop %.0f ms\n", i + 1, uninstaller.back(),
+           logged.back(), bare.back());
   }
-  double u = median(uninstaller), b = median(bare);
+  double u = median(uninstaller), l = median(logged), b = median(bare);
   printf("%u files in %u directories, median of %d runs\n", files, directories, runs);
   printf("UlvaneUninstall, Yes to success box: %.0f ms\n", u);
+  printf("UlvaneUninstall /LOG=<file>, Yes to success box: %.0f ms\n", l);
   printf("bare DeleteFileA/RemoveDirectoryA loop: %.0f ms\n", b);
-  printf("ratio: %.2f (target at most %.2f)\n", u / b, targetRatio);
-  printFigure("removal of " + grouped(files) + " listed files in " + std::to_string(directories) +
-                  " directories (ms, median of " + std::to_string(runs) + ")",
-              u, b, targetRatio, 1);
+  printf("ratios: %.2f, with /LOG %.2f (target at most %.2f)\n", u / b, l / b, targetRatio);
+  const std::string what = grouped(files) + " listed files in " + std::to_string(directories) + " directories";
+  printFigure("removal of " + what + " (ms, median of " + std::to_string(runs) + ")", u, b, targetRatio, 1);
+  printFigure("removal of " + what + " with /LOG=<file> (ms, median of " + std::to_string(runs) + ")", l, b,
+              targetRatio, 1);
   return 0;
 }

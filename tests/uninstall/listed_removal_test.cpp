@@ -1,4 +1,4 @@
-// The removal of the listed names and the plan of directory tries, against a
+// The removal of the listed names, against a
 // disk held in memory that behaves as DeleteFileA and RemoveDirectoryA do: a
 // file goes unless it is locked, a directory only when it is empty, names
 // compare ignoring the case of ASCII letters, and a link is followed as Wine
@@ -44,6 +44,12 @@ struct Disk {
   std::vector<std::string> held;         // directories held open now
   std::vector<std::string> heldWhenTried;  // directories tried, or held ones renamed, while held
   std::vector<std::string> unschedulable;  // folded paths that cannot be scheduled
+  std::vector<std::string> heldAtTries;    // per try: the directory, then those held then
+  std::vector<std::string> protections;    // "path held N": each protected directory, with whether it was
+                                           // held and how many names were scheduled before
+  std::vector<std::string> unprotectable;  // folded directories whose DACL cannot be set
+  std::string ownExecutable;               // folded path of the running uninstaller
+  uint64_t nextNumber = 1;                 // the next unpredictable number
 
   void addDirectory(const std::string& path) {
     for (size_t cut = path.find('\\', 3); cut != std::string::npos; cut = path.find('\\', cut + 1))
@@ -116,8 +122,12 @@ bool removeDirectory(const char* path, unsigned long* error, void* context) {
   Disk& disk = *static_cast<Disk*>(context);
   disk.tries.push_back(path);
   *error = 0;
-  for (const std::string& h : disk.held)
+  std::string heldNow = path;
+  for (const std::string& h : disk.held) {
     if (h == folded(path)) disk.heldWhenTried.push_back(path);
+    heldNow += " " + h;
+  }
+  disk.heldAtTries.push_back(heldNow);
   std::string key = disk.resolved(path, true);
   auto found = disk.entries.find(key);
   if (found == disk.entries.end()) {
@@ -207,9 +217,27 @@ bool listDirectory(const char* directory, ListedEntry entry, void* sink, void* c
   return true;
 }
 
+bool protectDirectory(const char* path, unsigned long* error, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  bool held = std::count(disk.held.begin(), disk.held.end(), folded(path)) > 0;
+  disk.protections.push_back(folded(path) + (held ? " held " : " unheld ") + std::to_string(disk.restart.size()));
+  if (std::count(disk.unprotectable.begin(), disk.unprotectable.end(), folded(path))) {
+    *error = 5;
+    return false;
+  }
+  return true;
+}
+
+uint64_t unpredictableNumber(void* context) { return static_cast<Disk*>(context)->nextNumber++; }
+
+bool isOwnExecutable(const char* path, void* context) {
+  Disk& disk = *static_cast<Disk*>(context);
+  return !disk.ownExecutable.empty() && disk.resolved(path, true) == disk.ownExecutable;
+}
+
 RemovalOperations on(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk,
-                           nullptr,    nullptr,         nullptr, nullptr,      nullptr};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, listDirectory, &disk, nullptr, nullptr,
+                           nullptr,    nullptr,         nullptr,        nullptr,       nullptr, nullptr};
 }
 
 // Holds a directory as Windows does once it has checked it for a link.
@@ -233,13 +261,14 @@ void releaseDirectory(void* held, void* context) {
 // With every operation of Windows: files in use scheduled at restart, the
 // directories on the way held, names left alone looked at again.
 RemovalOperations withEverything(Disk& disk) {
-  return RemovalOperations{deleteFile,      removeDirectory, mustLeaveAlone,        listDirectory,    &disk,
-                           renameAside,     deleteAtRestart, holdDirectory, releaseDirectory, nameState};
+  return RemovalOperations{deleteFile,        removeDirectory,     mustLeaveAlone,  listDirectory,    &disk,
+                           renameAside,       deleteAtRestart,     holdDirectory,   releaseDirectory, nameState,
+                           protectDirectory,  unpredictableNumber, isOwnExecutable};
 }
 // The same without listings: every name read on its own.
 RemovalOperations unlisted(Disk& disk) {
-  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk,
-                           nullptr,    nullptr,         nullptr, nullptr, nullptr};
+  return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk, nullptr, nullptr,
+                           nullptr,    nullptr,         nullptr,        nullptr, nullptr, nullptr};
 }
 
 // A block of names as the reader leaves them: back to back, each ending in a
@@ -280,54 +309,8 @@ Disk expectSameEndState(const Disk& disk, const Listed& listed, const std::strin
   return planned;
 }
 
-std::vector<unsigned char> plan(const std::vector<std::string>& files) {
-  Names names(files);
-  std::vector<unsigned char> attempts(files.size() + 1, 9);
-  EXPECT_TRUE(planDirectoryAttempts(kInstall, names.list(), attempts.data()));
-  EXPECT_EQ(9, attempts.back()) << "written past the last file";
-  attempts.pop_back();
-  return attempts;
-}
-
-using Flags = std::vector<unsigned char>;
 
 }  // namespace
-
-TEST(DirectoryAttempts, EachHoldingDirectoryIsTriedAfterItsLastListedFile) {
-  EXPECT_EQ((Flags{0, 0, 1, 0, 1}), plan({"a\\1", "a\\2", "a\\3", "b\\1", "b\\2"}));
-  EXPECT_EQ((Flags{0, 0, 1, 1}), plan({"a\\1", "b\\1", "a\\2", "b\\2"}));
-  // Directories compare as Windows compares them; a file directly in the
-  // install directory leads to no try.
-  EXPECT_EQ((Flags{0, 0, 1}), plan({"Bin\\1", "top.txt", "BIN\\2"}));
-  EXPECT_EQ((Flags{0, 0}), plan({"top.txt", "\\lead.txt"}));
-  // Only the directory that directly holds a file is one of its directories.
-  EXPECT_EQ((Flags{1, 1}), plan({"a\\b\\deep.txt", "c\\1"}));
-  // Skipped names are no files of a directory: the try comes after the last
-  // file that is removed.
-  EXPECT_EQ((Flags{1, 0, 0}), plan({"a\\1", "a\\..\\..\\x", "a\\" + std::string(300, 'n')}));
-  EXPECT_EQ(Flags{}, plan({}));
-}
-
-TEST(DirectoryAttempts, ADirectoryInsideAnotherIsTriedBeforeEachTryOfItsParent) {
-  // P is tried after P\g; R, inside P, still has a file to come then, so R is
-  // tried after R's last file before P\g as well.
-  EXPECT_EQ((Flags{1, 1, 1}), plan({"P\\R\\f1", "P\\g", "P\\R\\f2"}));
-  // And so on downwards: S inside R gets a try before R's extra one.
-  EXPECT_EQ((Flags{1, 1, 1, 1, 1}), plan({"P\\R\\S\\s1", "P\\R\\r1", "P\\g", "P\\R\\r2", "P\\R\\S\\s2"}));
-  // A child whose files are all done before its parent's try needs nothing more.
-  EXPECT_EQ((Flags{0, 1, 1}), plan({"P\\R\\f1", "P\\R\\f2", "P\\g"}));
-  // A parent that holds no listed file directly is never tried.
-  EXPECT_EQ((Flags{0, 1, 1}), plan({"P\\R\\f1", "P\\Q\\f1", "P\\R\\f2"}));
-}
-
-TEST(DirectoryAttempts, TenThousandFilesInAHundredDirectoriesGiveAHundredTries) {
-  std::vector<std::string> files;
-  for (int d = 0; d < 100; ++d)
-    for (int f = d; f < 10000; f += 100) files.push_back("dir" + std::to_string(d) + "\\file" + std::to_string(f));
-  Flags flags = plan(files);
-  EXPECT_EQ(100, std::count(flags.begin(), flags.end(), 1));
-  for (size_t i = 99; i < flags.size(); i += 100) EXPECT_EQ(1, flags[i]) << i;
-}
 
 TEST(ListedRemoval, ADirectoryWhoseLastFilesAreMissingGoesAsBefore) {
   // R empties with f1 (f2 is missing); P's one try, after g, finds it gone in
@@ -457,7 +440,7 @@ TEST(ListedRemoval, NothingIsRemovedThroughALinkNorAsOne) {
             disk.tries);
 }
 
-TEST(ListedRemoval, ADirectoryIsCheckedAndListedOnceForItsFilesAndAgainAfterATry) {
+TEST(ListedRemoval, ADirectoryIsCheckedAndListedOnceForItsFilesAndAgainAfterItsOwnTry) {
   Disk disk;
   disk.addFile("C:\\U\\P\\R\\f1");
   disk.addFile("C:\\U\\P\\g");
@@ -472,8 +455,8 @@ TEST(ListedRemoval, ADirectoryIsCheckedAndListedOnceForItsFilesAndAgainAfterATry
   // alone in its directory, and one the listing does not show (a twin that
   // was never there), is read on its own.
   EXPECT_EQ((std::vector<std::string>{
-                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",             // then P\R is tried
-                "C:\\U\\P", "C:\\U\\P\\g",                              // then P
+                "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f1",             // then P\R is tried; P stays held
+                "C:\\U\\P\\g",                                         // then P
                 "C:\\U\\P", "C:\\U\\P\\R", "C:\\U\\P\\R\\f2",             // then P\R again
                 "C:\\U\\a", "list C:\\U\\a", "C:\\U\\a\\3.bat",              // then a
                 "C:\\U\\top.txt", "C:\\U\\P", "C:\\U\\a"}),
@@ -581,8 +564,9 @@ namespace {
 struct Fates {
   std::vector<std::string> lines;
   static void note(const ListedNameReport& r, void* context) {
-    static const char* const names[] = {"removed",     "absent", "unsafe",    "too long", "through a link",
-                                        "a link",      "unreadable", "scheduled", "failed", "kept"};
+    static const char* const names[] = {"removed",   "absent", "unsafe", "too long", "through a link", "a link",
+                                        "unreadable", "scheduled", "failed", "kept",     "held",
+                                        "own executable"};
     std::string line = std::string(r.path[0] ? r.path : r.name) + (r.directory ? " (dir) " : " ") +
                        names[static_cast<int>(r.fate)];
     if (r.renamedTo) line += std::string(" as ") + r.renamedTo;
@@ -599,50 +583,120 @@ ListedRemovalTally tallyInto(Fates& fates) {
 
 }  // namespace
 
-TEST(ListedRemoval, FilesInUseGoAtRestartRenamedAsideAndTheirDirectoriesAfterThem) {
+TEST(ListedRemoval, FilesInUseGoAtRestartRenamedAsideUnderProtectedDirectoriesAndHeldOnesStay) {
   Disk disk;
   disk.addFile("C:\\U\\lib\\held.jar", true);
-  disk.addFile("C:\\U\\lib\\~UlvaneRemoved1.tmp");  // someone's: not replaced
+  disk.addFile("C:\\U\\lib\\~UlvaneRemoved0000000000000001.tmp");  // someone's: not replaced
   disk.addFile("C:\\U\\lib\\ext\\pinned.dll", true);
   disk.entries["c:\\u\\lib\\ext\\pinned.dll"].pinned = true;
   disk.addFile("C:\\U\\lib\\ext\\b.dll");
   disk.addFile("C:\\U\\top.exe", true);
+  disk.addFile("C:\\U\\UlvaneUninstall.exe", true);
+  disk.ownExecutable = "c:\\u\\ulvaneuninstall.exe";
   disk.addFile("C:\\U\\docs\\x.txt");
   disk.addFile("C:\\U\\docs\\user.txt");  // not listed
-  Listed listed{{"lib\\held.jar", "lib\\ext\\pinned.dll", "lib\\ext\\b.dll", "top.exe", "docs\\x.txt"},
+  Listed listed{{"lib\\held.jar", "lib\\ext\\pinned.dll", "lib\\ext\\b.dll", "top.exe", "ULVANEUNINSTALL.EXE",
+                 "docs\\x.txt"},
                 {"lib\\ext", "lib", "docs"}};
   UninstallData data;
   ASSERT_TRUE(listed.decode(data));
   Fates fates;
   ListedRemovalTally tally = tallyInto(fates);
-  EXPECT_EQ(0u, removeListedNames(kInstall, data, withEverything(disk), &tally));
+  EXPECT_EQ(1u, removeListedNames(kInstall, data, withEverything(disk), &tally));
 
-  // A file that can be renamed goes under a name of the uninstaller's own, one
-  // that cannot under its own; the directories after all files, inner first.
-  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib\\~UlvaneRemoved2.tmp", "C:\\U\\lib\\ext\\pinned.dll",
-                                      "C:\\U\\~UlvaneRemoved4.tmp", "C:\\U\\lib\\ext", "C:\\U\\lib"}),
+  // A file that can be renamed goes under a fresh name of the uninstaller's
+  // own (a number is drawn for every name tried); one held so that it cannot
+  // be renamed is never scheduled under its own name. The directories go after all files, inner first.
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\lib\\~UlvaneRemoved0000000000000002.tmp",
+                                      "C:\\U\\~UlvaneRemoved0000000000000004.tmp", "C:\\U\\lib"}),
             disk.restart);
-  EXPECT_EQ(5u, tally.scheduled);
+  EXPECT_EQ(3u, tally.scheduled);
+  EXPECT_EQ(1u, tally.filesLeft);
+  EXPECT_EQ(1u, tally.filesHeld);
   EXPECT_EQ(0u, tally.leftAlone);
   EXPECT_EQ(0u, tally.directoriesLeft);
-  // Until the restart the renamed files stay where they were renamed.
+  // Every directory from the install directory down to a scheduled name was
+  // protected while held, once, before the first name was scheduled.
+  EXPECT_EQ((std::vector<std::string>{"c:\\u held 0", "c:\\u\\lib held 0"}), disk.protections);
+  // Until the restart the renamed files stay where they were renamed; the
+  // running uninstaller is left to its script.
   EXPECT_EQ((std::vector<std::string>{"c:\\u\\", "c:\\u\\docs\\", "c:\\u\\docs\\user.txt", "c:\\u\\lib\\",
                                       "c:\\u\\lib\\ext\\", "c:\\u\\lib\\ext\\pinned.dll",
-                                      "c:\\u\\lib\\~ulvaneremoved1.tmp", "c:\\u\\lib\\~ulvaneremoved2.tmp",
-                                      "c:\\u\\~ulvaneremoved4.tmp"}),
+                                      "c:\\u\\lib\\~ulvaneremoved0000000000000001.tmp",
+                                      "c:\\u\\lib\\~ulvaneremoved0000000000000002.tmp", "c:\\u\\ulvaneuninstall.exe",
+                                      "c:\\u\\~ulvaneremoved0000000000000004.tmp"}),
             disk.listing());
   EXPECT_EQ((std::vector<std::string>{
-                "C:\\U\\lib\\held.jar scheduled as C:\\U\\lib\\~UlvaneRemoved2.tmp",
-                "C:\\U\\lib\\ext\\pinned.dll scheduled", "C:\\U\\lib\\ext\\b.dll removed",
-                "C:\\U\\top.exe scheduled as C:\\U\\~UlvaneRemoved4.tmp", "C:\\U\\docs\\x.txt removed",
-                "C:\\U\\docs (dir) kept", "C:\\U\\lib\\ext (dir) scheduled", "C:\\U\\lib (dir) scheduled"}),
+                "C:\\U\\lib\\held.jar scheduled as C:\\U\\lib\\~UlvaneRemoved0000000000000002.tmp",
+                "C:\\U\\lib\\ext\\pinned.dll held", "C:\\U\\lib\\ext\\b.dll removed",
+                "C:\\U\\top.exe scheduled as C:\\U\\~UlvaneRemoved0000000000000004.tmp",
+                "C:\\U\\ULVANEUNINSTALL.EXE own executable", "C:\\U\\docs\\x.txt removed",
+                "C:\\U\\lib\\ext (dir) kept", "C:\\U\\docs (dir) kept", "C:\\U\\lib (dir) scheduled"}),
             fates.lines);
+  EXPECT_TRUE(disk.held.empty());
+}
+
+TEST(ListedRemoval, NothingIsScheduledWhereADirectoryCannotBeProtectedNorUnderATakenName) {
+  struct Case {
+    const char* what;
+    std::string unprotectable;
+    int namesTaken;  // of the first aside names tried
+    std::vector<std::string> fates;
+    std::vector<std::string> listing;
+  } cases[] = {
+      {"the install directory", "c:\\u", 0, {"C:\\U\\lib\\held.jar failed", "C:\\U\\lib (dir) kept"},
+       {"c:\\u\\", "c:\\u\\lib\\", "c:\\u\\lib\\held.jar"}},
+      {"the file's directory", "c:\\u\\lib", 0, {"C:\\U\\lib\\held.jar failed", "C:\\U\\lib (dir) kept"},
+       {"c:\\u\\", "c:\\u\\lib\\", "c:\\u\\lib\\held.jar"}},
+      {"every name taken", "", 16, {"C:\\U\\lib\\held.jar failed", "C:\\U\\lib (dir) kept"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disk disk;
+    disk.addFile("C:\\U\\lib\\held.jar", true);
+    if (!c.unprotectable.empty()) disk.unprotectable.push_back(c.unprotectable);
+    char aside[removalPathSize];
+    for (int i = 1; i <= c.namesTaken; ++i) {
+      ASSERT_TRUE(formAsideName("C:\\U\\lib\\held.jar", static_cast<uint64_t>(i), aside, sizeof aside));
+      disk.addFile(aside);
+    }
+    std::vector<std::string> before = disk.listing();
+    Listed listed{{"lib\\held.jar"}, {"lib"}};
+    UninstallData data;
+    ASSERT_TRUE(listed.decode(data));
+    Fates fates;
+    ListedRemovalTally tally = tallyInto(fates);
+    EXPECT_EQ(1u, removeListedNames(kInstall, data, withEverything(disk), &tally));
+    EXPECT_EQ(0u, tally.scheduled);
+    EXPECT_EQ(0u, tally.filesHeld);
+    EXPECT_TRUE(disk.restart.empty());
+    EXPECT_EQ(c.fates, fates.lines);
+    // The file is under its own name again; no name someone took is replaced.
+    EXPECT_EQ(c.listing.empty() ? before : c.listing, disk.listing());
+  }
+}
+
+TEST(ListedRemoval, ADirectoryIsTriedWithItsParentsStillHeld) {
+  Disk disk;
+  disk.addFile("C:\\U\\a\\b\\c\\f");
+  disk.addFile("C:\\U\\a\\b\\g");
+  Listed listed{{"a\\b\\c\\f", "a\\b\\g"}, {"a\\b", "a"}};
+  UninstallData data;
+  ASSERT_TRUE(listed.decode(data));
+  removeListedNames(kInstall, data, withEverything(disk));
+  // The install directory is held throughout (something could be
+  // scheduled), each directory around the one tried as well.
+  EXPECT_EQ((std::vector<std::string>{"C:\\U\\a\\b\\c c:\\u c:\\u\\a c:\\u\\a\\b", "C:\\U\\a\\b c:\\u c:\\u\\a",
+                                      "C:\\U\\a\\b c:\\u c:\\u\\a", "C:\\U\\a c:\\u"}),
+            disk.heldAtTries);
+  EXPECT_TRUE(disk.protections.empty());
+  EXPECT_EQ((std::vector<std::string>{"c:\\u\\"}), disk.listing());
 }
 
 TEST(ListedRemoval, AFileThatCanBeNeitherDeletedNorScheduledStaysUnderItsOwnName) {
   Disk disk;
   disk.addFile("C:\\U\\lib\\held.jar", true);
-  disk.unschedulable.push_back("c:\\u\\lib\\~ulvaneremoved1.tmp");
+  disk.unschedulable.push_back("c:\\u\\lib\\~ulvaneremoved0000000000000001.tmp");
   Listed listed{{"lib\\held.jar"}, {"lib"}};
   UninstallData data;
   ASSERT_TRUE(listed.decode(data));
@@ -720,8 +774,10 @@ TEST(ListedRemoval, DirectoriesAreHeldWhileTheirNamesGoAndReleasedBeforeEachTry)
   Disk checkedOnly = disk;
   removeListedNames(kInstall, data, on(checkedOnly));
   removeListedNames(kInstall, data, withEverything(disk));
-  // The same checks, the same tree; no directory tried while held, nothing
-  // held at the end.
+  // The same checks but for the install directory's, held while something
+  // could be scheduled; the same tree; no directory tried while held,
+  // nothing held at the end.
+  checkedOnly.checks.insert(checkedOnly.checks.begin(), "C:\\U");
   EXPECT_EQ(checkedOnly.checks, disk.checks);
   EXPECT_EQ(checkedOnly.listing(), disk.listing());
   EXPECT_EQ((std::vector<std::string>{"c:\\e\\", "c:\\e\\x", "c:\\u\\", "c:\\u\\d\\", "c:\\u\\d\\link"}),

@@ -71,6 +71,12 @@ TEST(LogLine, TellsEachNamesFate) {
        "directory C:\\U\\lib: scheduled for deletion at the next restart, after what is scheduled in it"},
       {{"docs", "C:\\U\\docs", nullptr, ListedFate::kept, true, 145}, "not empty",
        "directory C:\\U\\docs: kept: it holds what stayed or files never listed"},
+      {{"lib\\tools.jar", path, nullptr, ListedFate::held, false, 32}, "Sharing violation.\r\n",
+       "file C:\\U\\lib\\tools.jar: stayed: held open by another program, so that it cannot even be renamed aside to "
+       "go at the next restart (error 32: Sharing violation.)"},
+      {{"UlvaneUninstall.exe", "C:\\U\\UlvaneUninstall.exe", nullptr, ListedFate::ownExecutable, false, 0}, nullptr,
+       "file C:\\U\\UlvaneUninstall.exe: left to the self-removal script, which deletes it once the uninstaller has "
+       "ended"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, fateOf(c.report, c.errorText));
   // A log of the service's host, removed whether listed or not, is told as

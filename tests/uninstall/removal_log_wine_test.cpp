@@ -2,6 +2,10 @@
 // a file in use, a name behind a link and a user's file; that a log which
 // cannot be written changes nothing; that one inside the installation
 // directory, which the run removes, is refused.
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +70,23 @@ void installSmall(const std::string& directory, std::string* executable) {
   ASSERT_TRUE(writeFile(directory + "\\bin\\tool.exe", "x"));
 }
 
+// The file's DACL as SDDL; Wine keeps it as mode bits, which still tell a
+// file with an Everyone entry from one without.
+std::string daclText(const std::string& path) {
+  std::vector<char> descriptor(4096);
+  DWORD needed = 0;
+  if (!GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                        static_cast<DWORD>(descriptor.size()), &needed))
+    return "unreadable";
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                            DACL_SECURITY_INFORMATION, &text, nullptr))
+    return "unconvertible";
+  std::string result = text;
+  LocalFree(text);
+  return result;
+}
+
 }  // namespace
 
 TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
@@ -94,7 +115,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
   const std::string log = logs + "\\uninstall log.txt";
   ASSERT_TRUE(writeFile(log, "an earlier run\r\n"));
 
-  // The link leaves names alone: exit code 2, though the held file is scheduled.
+  // The link leaves names alone, the held file stays: exit code 2.
   EXPECT_EQ(2u, runSilent(executable, temporary, "/S /log=\"" + log + "\""));
   CloseHandle(held);
   std::string text;
@@ -115,36 +136,47 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
            "file " + d + "\\data\\listed.txt: removed",
            "directory " + d + "\\cache: left alone: a link",
            "directory " + d + "\\data: kept: it holds what stayed or files never listed",
-           "directory " + d + "\\bin: scheduled for deletion at the next restart, after what is scheduled in it",
+           "directory " + d + "\\bin: kept: it holds what stayed or files never listed",
            std::string("service UlvaneServerManager: not registered"),
            std::string("uninstall key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                        "Ulvane: deleted, not there or another's"),
-           std::string("end: exit code 2; stayed: 0 files, 2 names left alone, 0 directories; scheduled for the next "
-                       "restart: 2"),
+           std::string("end: exit code 2; stayed: 1 files, 2 names left alone, 0 directories; scheduled for the next "
+                       "restart: 0"),
        })
     EXPECT_TRUE(hasLine(lines, expected)) << expected;
-  // Held without delete sharing, it could not be renamed; the system's text says why.
-  EXPECT_TRUE(hasLineStarting(lines, "file " + d + "\\bin\\held.jar: in use: scheduled for deletion at the next "
-                                      "restart (error 32: "));
+  // Held without delete sharing, it could not be renamed aside, so it is not
+  // scheduled at all; the system's text says why.
+  EXPECT_TRUE(hasLineStarting(lines, "file " + d + "\\bin\\held.jar: stayed: held open by another program, so that "
+                                      "it cannot even be renamed aside to go at the next restart (error 32: "));
   EXPECT_TRUE(hasLineStarting(lines, "self-removal script: "));
   EXPECT_EQ(0u, lines.back().find("end: "));
   EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
 }
 
 TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
-  // Into a directory that does not exist, and through a link: neither is
-  // written, and the run removes everything and exits with 0 all the same.
+  // Into a directory that does not exist, through a directory that is a link,
+  // at a name that is a link, at a hard link to a file elsewhere, and a
+  // device: none is written, and the run removes everything and exits with 0
+  // all the same. (A Unix link to a file reads as a plain file under Wine, so
+  // a file link at the name is the directory link here; on Windows a file
+  // link is a reparse point, refused as such.)
   std::string outside = freshDirectory("Ulvane link target");
+  std::string elsewhere = freshDirectory("Ulvane victim");
   std::string logs = freshDirectory("Ulvane logs");
   ASSERT_TRUE(plantDirectoryLink(logs + "\\linked", outside));
-  for (const std::string& log : {logs + "\\missing\\u.log", logs + "\\linked\\u.log", std::string("CON")}) {
+  ASSERT_TRUE(plantDirectoryLink(logs + "\\link.log", outside));
+  const std::string victim = elsewhere + "\\victim.txt";
+  ASSERT_TRUE(writeFile(victim, "someone else's\r\n"));
+  ASSERT_TRUE(CreateHardLinkA((logs + "\\hard.log").c_str(), victim.c_str(), nullptr));
+  for (const std::string& log : {logs + "\\missing\\u.log", logs + "\\linked\\u.log", logs + "\\link.log",
+                                 logs + "\\hard.log", std::string("CON")}) {
     SCOPED_TRACE(log);
     std::string directory = freshDirectory("Ulvane install");
     std::string temporary = freshDirectory("Ulvane temp");
     std::string executable;
     ASSERT_NO_FATAL_FAILURE(installSmall(directory, &executable));
     ASSERT_TRUE(createUninstallKey(executable));
-    EXPECT_EQ(0u, runSilent(executable, temporary, "/LOG=" + log + " /S"));
+    EXPECT_EQ(0u, runSilent(executable, temporary, "/LOG=\"" + log + "\" /S"));
     EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
     EXPECT_FALSE(pathExists(directory + "\\bin"));
     EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
@@ -153,6 +185,40 @@ TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
   }
   EXPECT_FALSE(pathExists(logs + "\\missing"));
   EXPECT_EQ(0u, entryCount(outside));
+  std::string text;
+  ASSERT_TRUE(readFile(victim, &text));
+  EXPECT_EQ("someone else's\r\n", text);
+}
+
+TEST(RemovalLog, ANewLogIsWrittenInBlocksWithTheSameLinesAsEver) {
+  // A new log, in a directory of its own below a directory that is held while
+  // it is opened: every line comes, in order, and the last is the end's.
+  std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_TRUE(makeDirectories(logs + "\\deeper"));
+  const std::string log = logs + "\\deeper\\new.log";
+  std::string directory = freshDirectory("Ulvane install");
+  std::string temporary = freshDirectory("Ulvane temp");
+  std::string executable;
+  ASSERT_NO_FATAL_FAILURE(installSmall(directory, &executable));
+  EXPECT_EQ(0u, runSilent(executable, temporary, "/S /LOG=\"" + log + "\""));
+  const std::vector<std::string> lines = logLines(log);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(0u, lines[0].find("start: "));
+  // The listed directory that went after its file is told once.
+  const std::string d = directory;
+  size_t told = 0;
+  for (const std::string& line : lines) told += line.compare(0, 10 + d.size() + 4, "directory " + d + "\\bin") == 0;
+  EXPECT_EQ(1u, told);
+  EXPECT_TRUE(hasLine(lines, "directory " + d + "\\bin: removed"));
+  EXPECT_TRUE(hasLine(lines, "file " + d + "\\bin\\tool.exe: removed"));
+  EXPECT_EQ(0u, lines.back().find("end: exit code 0")) << lines.back();
+  // Made with the uninstaller's private DACL: no Everyone entry, which a file
+  // made beside it has.
+  ASSERT_TRUE(writeFile(logs + "\\deeper\\plain.txt", "x"));
+  EXPECT_NE(std::string::npos, daclText(logs + "\\deeper\\plain.txt").find(";;;WD)"));
+  EXPECT_EQ(std::string::npos, daclText(log).find(";;;WD)")) << daclText(log);
+  EXPECT_EQ(0u, daclText(log).find("D:")) << daclText(log);
+  EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
 }
 
 TEST(RemovalLog, ALogInsideTheInstallationDirectoryIsRefusedAndTheBoxSaysSo) {

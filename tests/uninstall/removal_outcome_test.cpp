@@ -74,6 +74,24 @@ TEST(FinishedBox, NamesWhatStayed) {
     }
 }
 
+TEST(FinishedBox, SaysWhichFilesAnotherProgramHoldsOpen) {
+  const std::string head = "Ulvane has been removed from the system, except for:\n";
+  const std::string tail = "They could not be removed (in use, access denied, or left alone); remove them by hand.";
+  RemovalOutcome all = outcome(2, false, false), some = outcome(3, false, false);
+  all.filesHeld = 2;
+  some.filesHeld = 1;
+  EXPECT_EQ(head + "2 files that remain in the installation directory C:\\Program Files\\Ulvane\\ (held open by "
+                   "another program: close it and run the uninstaller again)\n" + tail,
+            textOf(all));
+  EXPECT_EQ(head + "3 files that remain in the installation directory C:\\Program Files\\Ulvane\\ (1 of them held "
+                   "open by another program: close it and run the uninstaller again)\n" + tail,
+            textOf(some));
+  EXPECT_EQ(exitSomethingStayed, silentExitCode(all));
+  // Scheduled names beside them do not make it a restart's code.
+  some.scheduled = 1;
+  EXPECT_EQ(exitSomethingStayed, silentExitCode(some));
+}
+
 TEST(FinishedBox, NamesWhatGoesAtRestartAndExits3010WhenThatIsAll) {
   RemovalOutcome pending;
   noteScheduledName(pending, "C:\\Program Files\\Ulvane\\lib\\held.jar");

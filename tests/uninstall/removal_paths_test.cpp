@@ -187,78 +187,20 @@ TEST(HoldingDirectory, IsTriedOnlyWhenItIsNotTheInstallDirectory) {
   }
 }
 
-struct LinkCheckCase {
-  const char* what;
-  const char* installDirectory;
-  const char* path;
-  const char* checkedDirectory;
-  std::vector<std::string> directories;  // to check, outermost first
-};
-
-TEST(LinkChecks, AreTheDirectoriesBelowTheInstallDirectoryNotAlreadyChecked) {
-  const std::vector<LinkCheckCase> cases = {
-      {"a file of the install directory", "C:\\U\\", "C:\\U\\readme.txt", "", {}},
-      {"every level", "C:\\U\\", "C:\\U\\a\\b\\c\\f.dll", "", {"C:\\U\\a", "C:\\U\\a\\b", "C:\\U\\a\\b\\c"}},
-      {"below the deepest one checked", "C:\\U\\", "C:\\U\\a\\b\\c\\f.dll", "C:\\U\\a\\b", {"C:\\U\\a\\b\\c"}},
-      {"all checked", "C:\\U\\", "C:\\U\\a\\b\\f.dll", "C:\\U\\a\\b", {}},
-      {"checked in another case", "C:\\U\\", "C:\\U\\LIB\\x\\f.dll", "c:\\u\\lib", {"C:\\U\\LIB\\x"}},
-      // Only a whole directory of the path counts as checked.
-      {"checked is a sibling with a longer name", "C:\\U\\", "C:\\U\\ab\\f", "C:\\U\\a", {"C:\\U\\ab"}},
-      {"checked is another directory", "C:\\U\\", "C:\\U\\a\\f", "C:\\U\\b", {"C:\\U\\a"}},
-      {"checked is the path itself", "C:\\U\\", "C:\\U\\a\\b", "C:\\U\\a\\b", {"C:\\U\\a"}},
-      {"checked is the install directory", "C:\\U\\", "C:\\U\\a\\f", "C:\\U\\", {"C:\\U\\a"}},
-      {"checked is longer than the path", "C:\\U\\", "C:\\U\\a", "C:\\U\\a\\b\\c", {}},
-      // Windows takes '/' as a separator too; an empty component names no
-      // directory, and none is read with a trailing separator.
-      {"forward slashes", "C:\\U\\", "C:\\U\\a/b\\f", "", {"C:\\U\\a", "C:\\U\\a/b"}},
-      {"doubled separators", "C:\\U\\", "C:\\U\\a\\\\b//f", "", {"C:\\U\\a", "C:\\U\\a\\\\b"}},
-      {"a second leading backslash", "C:\\U\\", "C:\\U\\\\a\\f", "", {"C:\\U\\\\a"}},
-      {"a listed name ending in a backslash", "C:\\U\\", "C:\\U\\logs\\", "", {"C:\\U\\logs"}},
-      // The backslash formRemovalPath adds is not a directory of the name.
-      {"install directory without its backslash", "C:\\U", "C:\\U\\a\\f", "", {"C:\\U\\a"}},
-      {"the drive's root", "C:\\", "C:\\a\\b\\f", "", {"C:\\a", "C:\\a\\b"}},
-      {"the root itself", "C:\\", "C:\\", "", {}},
-      {"dots stay as they are", "C:\\U\\", "C:\\U\\.\\a.\\f", "", {"C:\\U\\.", "C:\\U\\.\\a."}},
-  };
-  for (const LinkCheckCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    size_t ends[maxLinkChecks + 1];
-    ends[maxLinkChecks] = 12345;
-    size_t count = directoriesToCheckForLinks(c.installDirectory, c.path, c.checkedDirectory, ends);
-    std::vector<std::string> directories;
-    for (size_t i = 0; i < count && i < maxLinkChecks; ++i) directories.push_back(std::string(c.path, ends[i]));
-    EXPECT_EQ(c.directories, directories);
-    EXPECT_EQ(12345u, ends[maxLinkChecks]);
-  }
-}
-
-TEST(LinkChecks, TheDeepestPathHasRoomForEveryDirectory) {
-  // The install directory, 126 one-letter directories and a file of two
-  // letters: 259 characters, the longest removal path.
-  std::string path = "C:\\U\\";
-  for (int i = 0; i < 126; ++i) path += "d\\";
-  path += "ff";
-  ASSERT_EQ(259u, path.size());
-  size_t ends[maxLinkChecks];
-  ASSERT_EQ(126u, directoriesToCheckForLinks("C:\\U\\", path.c_str(), "", ends));
-  EXPECT_EQ(6u, ends[0]);
-  EXPECT_EQ(256u, ends[125]);
-}
-
 }  // namespace
 
 TEST(AsideName, LiesInTheFilesOwnDirectoryAndNeverOverruns) {
   struct Case {
     const char* path;
-    unsigned number;
+    uint64_t number;
     size_t size;
     const char* aside;  // null: refused
   } cases[] = {
-      {"C:\\U\\lib\\held.jar", 1, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved1.tmp"},
-      {"C:\\U\\top.exe", 4294967295u, removalPathSize, "C:\\U\\~UlvaneRemoved4294967295.tmp"},
-      {"C:\\U\\lib\\held.jar", 0, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved0.tmp"},
-      {"C:\\U\\a.txt", 12, 26, "C:\\U\\~UlvaneRemoved12.tmp"},
-      {"C:\\U\\a.txt", 12, 25, nullptr},
+      {"C:\\U\\lib\\held.jar", 1, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved0000000000000001.tmp"},
+      {"C:\\U\\top.exe", 0xFEDCBA9876543210ull, removalPathSize, "C:\\U\\~UlvaneRemovedfedcba9876543210.tmp"},
+      {"C:\\U\\lib\\held.jar", 0, removalPathSize, "C:\\U\\lib\\~UlvaneRemoved0000000000000000.tmp"},
+      {"C:\\U\\a.txt", 0x12, 40, "C:\\U\\~UlvaneRemoved0000000000000012.tmp"},
+      {"C:\\U\\a.txt", 0x12, 39, nullptr},
       {"no-backslash", 1, removalPathSize, nullptr},
   };
   for (const Case& c : cases) {

@@ -112,13 +112,30 @@ size_t countExisting(const std::vector<std::string>& paths) {
 
 // The "Finished" box's text when `files` listed files stayed in `directory`.
 
-// What goes at restart, as the box names it: `paths` one a line, after what
-// stays for good (`stays`, the box's text before its list) or alone.
-std::string restartText(const std::vector<std::string>& paths, const std::string& stays = "") {
-  std::string text = stays.empty() ? "Ulvane has been removed from the system, but for files in use.\n" : stays + "\n\n";
-  text += "These go when Windows restarts:\n";
-  for (const std::string& path : paths) text += path + "\n";
-  return text + "Restart Windows to finish the removal.";
+// The names Windows is to delete at its next start, as MoveFileExA with
+// MOVEFILE_DELAY_UNTIL_REBOOT leaves them: pairs of a name and an empty
+// target.
+std::vector<std::string> pendingDeletions() {
+  std::vector<std::string> names;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return names;
+  std::string value(65536, '\0');
+  DWORD size = static_cast<DWORD>(value.size()), type = 0;
+  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
+                       &size) == ERROR_SUCCESS) {
+    value.resize(size);
+    for (size_t at = 0; at < value.size() && value[at];) {
+      std::string name = value.c_str() + at;
+      at += name.size() + 1;
+      std::string target = at < value.size() ? value.c_str() + at : "";
+      at += target.size() + 1;
+      names.push_back(target.empty() ? name : name + " -> " + target);
+    }
+  }
+  RegCloseKey(key);
+  return names;
 }
 
 // Runs the uninstaller and answers Yes; while the "Finished" box is up, calls
@@ -239,11 +256,11 @@ TEST_F(UninstallerFlow, TheScriptIsANewFileInTheWindowsTempStartedWithoutAutoRun
   EXPECT_FALSE(pathExists(marker));
 }
 
-TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
+TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBoxAndNeverScheduledUnderItsName) {
   std::string directory, executable;
   ASSERT_NO_FATAL_FAILURE(installShipped(&directory, &executable));
   std::vector<std::string> paths = listedPaths(directory, shipped_);
-  // Open without delete sharing, as a running program holds its jar.
+  // Open without delete sharing, as a program holds a file it reads.
   const std::string held = directory + "\\libs\\tools.jar";
   HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             0, nullptr);
@@ -252,16 +269,20 @@ TEST_F(UninstallerFlow, AListedFileHeldOpenIsNamedInTheFinishedBox) {
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
       executable, temporary_,
       [&] {
-        // The held file and the directory it keeps stay until the restart;
-        // all else went. Held without delete sharing, it could not be renamed.
+        // The held file and the directory it keeps stay; all else went.
+        // Held without delete sharing, it could not be renamed aside, and
+        // its own name, which Windows would resolve again at boot, is not
+        // scheduled.
         std::vector<std::string> left;
         for (const std::string& path : paths)
           if (pathExists(path) && std::find(left.begin(), left.end(), path) == left.end()) left.push_back(path);
         EXPECT_EQ((std::vector<std::string>{directory + "\\libs", held}), left);
+        EXPECT_TRUE(pendingDeletions().empty());
         EXPECT_FALSE(pathExists(programGroupFolder("Ulvane")));
         EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
       },
-      restartText({held, directory + "\\libs"})));
+      "Ulvane has been removed from the system, except for:\n1 file that remains in the installation directory " +
+          directory + "\\ (held open by another program: close it and run the uninstaller again)\n" + byHandText));
   CloseHandle(file);
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_EQ((std::vector<std::string>{"\\libs\\", "\\libs\\tools.jar"}), treeBelow(directory));
@@ -418,10 +439,10 @@ struct EdgeInstallation {
 
 // The box after the edge names' removal.
 std::string edgeText(const std::string& app) {
-  return restartText({app + "\\locked.txt"},
-                     "Ulvane has been removed from the system, except for:\n1 listed name left alone in the "
-                     "installation directory (a link on the way or in its place, attributes that cannot be read, or "
-                     "a path too long)\n" + byHandText);
+  return "Ulvane has been removed from the system, except for:\n1 file that remains in the installation directory " +
+         app + "\\ (held open by another program: close it and run the uninstaller again)\n1 listed name left alone "
+         "in the installation directory (a link on the way or in its place, attributes that cannot be read, or a path "
+         "too long)\n" + byHandText;
 }
 
 void buildEdgeInstallation(const std::string& outside, EdgeInstallation* installation) {
@@ -491,7 +512,7 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const Unins
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
                              RemovalOperations{deleteFileOf, removeDirectoryOf, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr, nullptr});
+                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
 }
 
 void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
@@ -510,8 +531,8 @@ TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
 
-  // The name too long to form is left alone and counts; the locked file goes
-  // at restart; the names that reach outside were never the product's, nor
+  // The name too long to form is left alone and counts; the locked file,
+  // held without delete sharing, cannot even be renamed aside and stays; the names that reach outside were never the product's, nor
   // are the unlisted ones.
   ASSERT_NO_FATAL_FAILURE(uninstallWithYes(
       executable, temporary_,
@@ -642,37 +663,30 @@ TEST_F(SilentRun, DamagedDataExitsWithOneAndRemovesNothing) {
   expectNothingRemoved(paths, executable);
 }
 
-// The names Windows is to delete at its next start, as MoveFileExA with
-// MOVEFILE_DELAY_UNTIL_REBOOT leaves them: pairs of a name and an empty
-// target.
-std::vector<std::string> pendingDeletions() {
-  std::vector<std::string> names;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
-                    &key) != ERROR_SUCCESS)
-    return names;
-  std::string value(65536, '\0');
-  DWORD size = static_cast<DWORD>(value.size()), type = 0;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
-                       &size) == ERROR_SUCCESS) {
-    value.resize(size);
-    for (size_t at = 0; at < value.size() && value[at];) {
-      std::string name = value.c_str() + at;
-      at += name.size() + 1;
-      std::string target = at < value.size() ? value.c_str() + at : "";
-      at += target.size() + 1;
-      names.push_back(target.empty() ? name : name + " -> " + target);
-    }
-  }
-  RegCloseKey(key);
-  return names;
+// Installers list every file they wrote, the uninstaller too: the running
+// uninstaller is left to its script, neither renamed, scheduled nor counted.
+TEST_F(SilentRun, TheUninstallerListedItselfIsLeftToItsScript) {
+  std::string directory = freshDirectory("Ulvane install");
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(directory, "file\treadme.txt\nfile\tULVANEUNINSTALL.EXE\nfile\tbin\\a.jar\ndir\tbin\n",
+                                 &executable));
+  ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
+  ASSERT_TRUE(makeDirectories(directory + "\\bin"));
+  ASSERT_TRUE(writeFile(directory + "\\bin\\a.jar", "x"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_TRUE(pendingDeletions().empty());
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
 }
 
 // A running program's executable and a file held open without delete
 // sharing: the one is renamed aside and goes at restart under its new name,
-// the other under its own; their directory after them. Wine's wineboot -r
-// carries out what Windows does at its next start.
-TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
+// the other cannot be renamed and stays (exit code 2), never scheduled under
+// its own name; their directory after them. Wine's wineboot -r carries out
+// what Windows does at its next start.
+TEST_F(SilentRun, ARunningProgramGoesAtTheRestartAndAFileHeldOpenStays) {
   std::string directory = freshDirectory("Ulvane install");
   const std::string bin = directory + "\\bin";
   const std::string description =
@@ -700,16 +714,22 @@ TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
 
   DWORD exitCode = 99;
   ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
-  EXPECT_EQ(3010u, exitCode);
+  EXPECT_EQ(2u, exitCode);
   EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
-  EXPECT_EQ((std::vector<std::string>{"\\??\\" + bin + "\\~UlvaneRemoved1.tmp", "\\??\\" + bin + "\\held.jar",
-                                      "\\??\\" + bin}),
-            pendingDeletions());
   // The script may have removed the executable already.
   std::vector<std::string> left = treeBelow(directory);
   left.erase(std::remove(left.begin(), left.end(), "\\UlvaneUninstall.exe"), left.end());
-  EXPECT_EQ((std::vector<std::string>{"\\bin\\", "\\bin\\held.jar", "\\bin\\~UlvaneRemoved1.tmp"}), left)
-      << "the running program was not renamed aside";
+  ASSERT_EQ(3u, left.size());
+  EXPECT_EQ("\\bin\\", left[0]);
+  EXPECT_EQ("\\bin\\held.jar", left[1]);
+  // Renamed aside under a name with 16 hexadecimal digits no one could tell.
+  const std::string aside = left[2];
+  const std::string stem = "\\bin\\~UlvaneRemoved";
+  EXPECT_EQ(0u, aside.find(stem)) << aside;
+  EXPECT_EQ(stem.size() + 16 + 4, aside.size()) << aside;
+  EXPECT_EQ(aside.size() - 4, aside.rfind(".tmp")) << aside;
+  EXPECT_EQ(std::string::npos, aside.substr(stem.size(), 16).find_first_not_of("0123456789abcdef")) << aside;
+  EXPECT_EQ((std::vector<std::string>{"\\??\\" + directory + aside, "\\??\\" + bin}), pendingDeletions());
 
   TerminateProcess(server.hProcess, 0);
   WaitForSingleObject(server.hProcess, 10000);
@@ -718,7 +738,8 @@ TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   ProcessResult restart = runProcess("wineboot.exe -r", "", 60000);
   ASSERT_TRUE(restart.started && !restart.timedOut);
-  EXPECT_FALSE(pathExists(bin));
+  // The program went; the held file, and so its directory, stayed.
+  EXPECT_EQ((std::vector<std::string>{"\\bin\\", "\\bin\\held.jar"}), treeBelow(directory));
   EXPECT_TRUE(pendingDeletions().empty());
 }
 
@@ -788,10 +809,12 @@ class GroupWithoutShell : public UninstallerFlow {
  protected:
   // The shipped installation, its group's folder made as the shell makes it
   // (an item file per caption) in both Programs folders; no DDE server.
-  void installWithFolders(std::string* directory, std::string* executable, std::vector<std::string>* folders) {
+  // `moreItems`: group lines added to the shipped description.
+  void installWithFolders(std::string* directory, std::string* executable, std::vector<std::string>* folders,
+                          const std::string& moreItems = "") {
     *directory = freshDirectory("Ulvane install");
     ASSERT_TRUE(createListedTree(*directory, shipped_));
-    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
+    ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt") + moreItems, executable));
     ASSERT_TRUE(createUninstallKey(*executable));
     ASSERT_TRUE(stopDdeKeeper(10000));
     for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
@@ -818,6 +841,34 @@ TEST_F(GroupWithoutShell, TheGroupsFoldersGo) {
   }));
   EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
   EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(GroupWithoutShell, AFolderThatIsGoneIsGoneWhateverItsItemsNames) {
+  // An item whose file's path would be longer than 259 characters is left
+  // alone; its folder still empties and goes, so the group is gone.
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(
+      installWithFolders(&directory, &executable, &folders, "group\t" + std::string(250, 'L') + "\tscripts\\x.cmd\n"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  for (const std::string& folder : folders) EXPECT_FALSE(pathExists(folder)) << folder;
+  EXPECT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory));
+}
+
+TEST_F(GroupWithoutShell, AFolderThatStaysCountsTheItemsLeftAlone) {
+  std::string directory, executable;
+  std::vector<std::string> folders;
+  ASSERT_NO_FATAL_FAILURE(
+      installWithFolders(&directory, &executable, &folders, "group\t" + std::string(250, 'L') + "\tscripts\\x.cmd\n"));
+  ASSERT_TRUE(writeFile(folders[1] + "\\My own.lnk", "mine"));
+  DWORD exitCode = 99;
+  ASSERT_NO_FATAL_FAILURE(runSilently(executable, temporary_, "/S", &exitCode));
+  EXPECT_EQ(2u, exitCode);
+  EXPECT_FALSE(pathExists(folders[0]));
+  EXPECT_EQ((std::vector<std::string>{"\\My own.lnk"}), treeBelow(folders[1]));
 }
 
 TEST_F(GroupWithoutShell, AnUnlistedFileKeepsTheFolderAndItself) {
