@@ -8,26 +8,6 @@
 #include "removal_paths.h"
 #include "service_paths.h"
 
-bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
-  if (size == 0) return false;
-  program[0] = '\0';
-  const char* start = binaryPath;
-  while (*start == ' ' || *start == '\t') ++start;
-  size_t length;
-  if (*start == '"') {
-    ++start;
-    const char* closing = strchr(start, '"');
-    if (!closing) return false;
-    length = static_cast<size_t>(closing - start);
-  } else {
-    length = strlen(start);
-  }
-  if (length == 0 || length >= size) return false;
-  memcpy(program, start, length);
-  program[length] = '\0';
-  return true;
-}
-
 const char* nameInsideDirectory(const char* path, const char* directory) {
   if (!*directory) return nullptr;
   const char* p = path;
