@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "path_text.h"
 #include "ulvane_version.h"
 
 namespace {
@@ -28,6 +29,17 @@ bool formatted(int written, char* buffer, size_t size) {
 }
 
 }  // namespace
+
+bool serviceLogPath(const char* executablePath, const char* directory, char* buffer, size_t size) {
+  if (!*directory) return besideExecutable(executablePath, ".log", buffer, size);
+  const char* name = executablePath;
+  for (const char* p = executablePath; *p; ++p)
+    if (isPathSeparator(*p)) name = p + 1;
+  char logName[260];
+  if (!besideExecutable(name, ".log", logName, sizeof logName)) return fail(buffer, size);
+  const char* separator = isPathSeparator(directory[strlen(directory) - 1]) ? "" : "\\";
+  return formatted(snprintf(buffer, size, "%s%s%s", directory, separator, logName), buffer, size);
+}
 
 bool rotatedLogPath(const char* logPath, char* buffer, size_t size) {
   return join(logPath, strlen(logPath), ".1", buffer, size);

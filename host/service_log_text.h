@@ -13,6 +13,11 @@ const uint64_t serviceLogLimitBytes = 10u * 1024u * 1024u;
 // letting it be renamed), the next attempt comes after this much more.
 const uint64_t serviceLogRetryStepBytes = 1024u * 1024u;
 
+// The log of the host at `executablePath`: its name with the extension
+// replaced by ".log", beside it, or in `directory` ("servicelogdir") when
+// that is not empty. False, with `buffer` empty, when it does not fit.
+bool serviceLogPath(const char* executablePath, const char* directory, char* buffer, size_t size);
+
 // Where the old log goes: `logPath` with ".1" appended. False, with `buffer`
 // empty, when that does not fit.
 bool rotatedLogPath(const char* logPath, char* buffer, size_t size);
