@@ -34,7 +34,7 @@ bool readAccountPassword(const char* account, char* buffer, size_t size) {
   }
   if (console) {
     SetConsoleMode(input, mode);
-    printf("\n");
+    fputs("\n", stdout);
   }
   if (length && buffer[length - 1] == '\r') buffer[--length] = '\0';
   if (!fits || length == 0) {
