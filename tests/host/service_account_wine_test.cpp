@@ -426,7 +426,9 @@ TEST_P(RecordedRegistration, UpdateGivesThePasswordOnlyToAUserAccount) {
   }
   ASSERT_TRUE(probe.writeStandInSettings("serviceaccount: " + account + "\r\nservicestart: manual\r\n"
                                          "servicelogdir: " + logs + "\r\n"));
-  if (registered == ".\\ulvane") ASSERT_TRUE(writeFile(probe.dir + "\\probe.accounts", "ulvane=" + userSid + "\r\n"));
+  if (registered == ".\\ulvane") {
+    ASSERT_TRUE(writeFile(probe.dir + "\\probe.accounts", "ulvane=" + userSid + "\r\n"));
+  }
   ProcessResult r = probe.runWithInput("-update", "secret\r\n");
   EXPECT_EQ(1u, r.exitCode) << r.out;
   std::vector<std::string> change = recorded("change ");
@@ -457,8 +459,7 @@ TEST_P(RecordedRegistration, ARefusedRightOrSidTypeSaysHowAndGivesExitCode2) {
                                           "CORP\\svc-ulvane: " + asWritten(systemText(ERROR_ACCESS_DENIED))))
       << r.out;
   EXPECT_NE(std::string::npos, r.out.find("Grant it in Local Security Policy")) << r.out;
-  if (GetParam().vista)
-    EXPECT_NE(std::string::npos, r.out.find("Could not give the service its own SID")) << r.out;
+  EXPECT_EQ(GetParam().vista, r.out.find("Could not give the service its own SID") != std::string::npos) << r.out;
   EXPECT_TRUE(registration().found) << "the registration stays; the right can be granted by hand";
 }
 
