@@ -97,10 +97,13 @@ bool grantWhatTheAccountNeeds(const RegistrationPlan& plan) {
   return logon && directory;
 }
 
-// The program of the registration behind `service`, and whether it is this
-// host: both compared in their long forms. False, with `program` saying
-// why, when it cannot be read.
-bool isOwnRegistration(SC_HANDLE service, char* program, size_t size) {
+enum class Owner { ThisHost, Another, Gone };
+
+// Whose registration `service` is, with its program in `program`: this
+// host's (the two paths compared in their long forms), another program's,
+// or one whose program is no longer there (an installation moved away).
+// Another, with `program` saying why, when it cannot be read.
+Owner registrationOwner(SC_HANDLE service, char* program, size_t size) {
   union {
     QUERY_SERVICE_CONFIGA config;
     char bytes[8192];
@@ -110,19 +113,25 @@ bool isOwnRegistration(SC_HANDLE service, char* program, size_t size) {
   if (!QueryServiceConfigA(service, &buffer.config, sizeof buffer, &needed)) {
     char text[256];
     snprintf(program, size, "(unreadable: %s)", lastErrorText(GetLastError(), text));
-    return false;
+    return Owner::Another;
   }
   const char* binaryPath = buffer.config.lpBinaryPathName ? buffer.config.lpBinaryPathName : "";
   char registered[longPathSize];
   if (!registeredProgramPath(binaryPath, registered, sizeof registered)) {
     snprintf(program, size, "%s", binaryPath);
-    return false;
+    return Owner::Another;
   }
   snprintf(program, size, "%s", registered);
   char longRegistered[longPathSize], longOwn[longPathSize];
-  return longPathForm(registered, longRegistered, sizeof longRegistered) &&
-         longPathForm(hostContext.executablePath, longOwn, sizeof longOwn) &&
-         relatePaths(longRegistered, longOwn) == PathRelation::Same;
+  if (longPathForm(registered, longRegistered, sizeof longRegistered) &&
+      longPathForm(hostContext.executablePath, longOwn, sizeof longOwn) &&
+      relatePaths(longRegistered, longOwn) == PathRelation::Same)
+    return Owner::ThisHost;
+  if (GetFileAttributesA(registered) == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Owner::Gone;
+  }
+  return Owner::Another;
 }
 
 void quotedHostPath(char (&binaryPath)[MAX_PATH + 2]) {
@@ -200,7 +209,10 @@ bool updateService() {
   RegistrationPlan plan;
   char password[256];
   bool hasPassword = false;
-  bool own = isOwnRegistration(service, registered, sizeof registered);
+  // A registration whose program is gone is this host's after a move of
+  // the installation; one whose program is there belongs to that program.
+  Owner owner = registrationOwner(service, registered, sizeof registered);
+  bool own = owner != Owner::Another;
   if (!own)
     printf("%sit is registered for another program, %s. Nothing was changed.\n", refusal, registered);
   if (!own ||
@@ -234,6 +246,7 @@ bool updateService() {
   dependencyText(plan, dependencies, sizeof dependencies);
   printf("Updated Ulvane 2000/NT service \"%s\": %s, running as %s, starting %s, depending on %s.\n",
          hostContext.displayName(), binaryPath, plan.account, startName(plan), dependencies);
+  if (owner == Owner::Gone) printf("Its program was %s, which is no longer there.\n", registered);
   if (running) printf("The service runs: this takes effect at its next start.\n");
   return grantWhatTheAccountNeeds(plan) && done;
 }
@@ -255,7 +268,7 @@ bool removeService() {
   }
   // Another installation's service of the same name, and its event source, stay.
   char registered[longPathSize + 300];
-  if (!isOwnRegistration(service, registered, sizeof registered)) {
+  if (registrationOwner(service, registered, sizeof registered) != Owner::ThisHost) {
     CloseServiceHandle(service);
     CloseServiceHandle(manager);
     printf("Cannot uninstall 2000/NT service \"%s\": it is registered for another program, %s. Nothing was "

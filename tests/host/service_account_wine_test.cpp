@@ -209,11 +209,18 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
             r.out);
   EXPECT_FALSE(registration().found);
 
-  // A registration left by a moved installation gets this host's path.
-  ASSERT_TRUE(createService(hostServiceName, "\"C:\\Old place\\UlvaneWinservice.exe\"", SERVICE_DEMAND_START));
+  // A registration left by a moved installation (its program gone) gets
+  // this host's path; one whose program is there is refused (below).
+  ASSERT_TRUE(createService(hostServiceName, "\"C:\\Old place\\UlvaneWinservice.exe\" -x", SERVICE_DEMAND_START));
   r = host.run("-update");
-  EXPECT_EQ(2u, r.exitCode) << "another program's registration is not taken over";
-  EXPECT_EQ("\"C:\\Old place\\UlvaneWinservice.exe\"", registration().binaryPath);
+  EXPECT_EQ(1u, r.exitCode) << r.out;
+  EXPECT_EQ(asWritten("Updated Ulvane 2000/NT service \"Ulvane Server Manager\": \"" + host.exe +
+                      "\", running as LocalSystem, starting automatic, depending on none.\n"
+                      "Its program was C:\\Old place\\UlvaneWinservice.exe, which is no longer there.\n"),
+            r.out);
+  EXPECT_EQ("\"" + host.exe + "\"", registration().binaryPath);
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), registration().startType);
+  EXPECT_TRUE(eventSourceFound()) << "the event source names the host's new place";
   ASSERT_TRUE(deleteService(hostServiceName));
 
   ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
