@@ -60,13 +60,6 @@ bool accountSid(const RegistrationPlan& plan, const char* serviceName, BYTE* sid
   return false;
 }
 
-bool isFullPath(const char* path) {
-  bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
-               isPathSeparator(path[2]);
-  bool share = isPathSeparator(path[0]) && isPathSeparator(path[1]) && path[2] && !isPathSeparator(path[2]);
-  return drive || share;
-}
-
 // The log directory may be neither the installation directory nor above it
 // nor inside it: compared as written in full and in long form.
 PathRelation logDirectoryRelation(const char* logDirectory, const char* installDirectory) {

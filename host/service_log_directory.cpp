@@ -29,5 +29,6 @@ void readServiceLogDirectory(const char* executablePath, char* directory, size_t
                            &service};
   applySettingsFile(readPiece, file, fields, nullptr);
   fclose(file);
-  if (strlen(service.logDirectory) < size) strcpy(directory, service.logDirectory);
+  // A relative path would be taken from the service's current directory.
+  if (isFullPath(service.logDirectory) && strlen(service.logDirectory) < size) strcpy(directory, service.logDirectory);
 }

@@ -7,5 +7,6 @@
 
 // The value of "servicelogdir" in the settings file beside `executablePath`
 // into `directory`; empty (the log beside the executable) when the file
-// cannot be read, names none, or is refused before that line.
+// cannot be read, names none or no full path, or is refused before that
+// line.
 void readServiceLogDirectory(const char* executablePath, char* directory, size_t size);

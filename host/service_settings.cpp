@@ -170,6 +170,13 @@ bool buildDependencyList(const char* text, char* list, size_t size, size_t* coun
   return true;
 }
 
+bool isFullPath(const char* path) {
+  bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
+               isPathSeparator(path[2]);
+  bool share = isPathSeparator(path[0]) && isPathSeparator(path[1]) && path[2] && !isPathSeparator(path[2]);
+  return drive || share;
+}
+
 namespace {
 
 // The next component of `path` from *at: its start and length; separators

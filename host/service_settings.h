@@ -63,6 +63,10 @@ const char* accountOldestWindowsName(AccountKind kind);
 // False when the list does not fit `size` bytes; *count gives the names.
 bool buildDependencyList(const char* text, char* list, size_t size, size_t* count);
 
+// A path that names its drive or share ("D:\\logs", "\\\\server\\share\\logs"),
+// so that it means the same to the service as to the administrator.
+bool isFullPath(const char* path);
+
 // How two full paths (as GetFullPathNameA gives them) lie to each other:
 // ASCII letters compared without case, '\' and '/' alike, a run of
 // separators as one, a trailing separator ignored, whole components only.

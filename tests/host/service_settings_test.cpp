@@ -189,6 +189,13 @@ TEST(PathRelation, SameAboveInsideAndApartByWholeComponents) {
   for (const Case& c : cases) EXPECT_EQ(c.relation, relatePaths(c.first, c.second)) << c.first << " " << c.second;
 }
 
+TEST(FullPath, ADriveOrAShareAndNothingRelative) {
+  for (const char* path : {"D:\\logs", "c:/logs", "C:\\", "\\\\server\\share", "//server/share/logs"})
+    EXPECT_TRUE(isFullPath(path)) << path;
+  for (const char* path : {"", "logs", "D:logs", "\\logs", "\\\\", "\\\\\\x", "1:\\logs", ".\\logs"})
+    EXPECT_FALSE(isFullPath(path)) << path;
+}
+
 TEST(ServiceSettingsLines, TheFourKeysInAnyCaseAndAValueTooLongForItsField) {
   char javaDirectory[256] = {}, javaExecutable[256] = {}, homeDirectory[256] = {}, classPath[4096] = {};
   ServiceSettings service = {};
