@@ -1,9 +1,11 @@
 #include "registration.h"
 
 #include "account_password.h"
+#include "ascii_text.h"
 #include "host_context.h"
 #include "install_configuration_calls.h"
 #include "long_path.h"
+#include "path_text.h"
 #include "registered_program.h"
 #include "registration_plan.h"
 #include "service_account_rights.h"
@@ -99,6 +101,13 @@ bool grantWhatTheAccountNeeds(const RegistrationPlan& plan) {
 
 enum class Owner { ThisHost, Another, Gone };
 
+const char* fileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (isPathSeparator(*p)) name = p + 1;
+  return name;
+}
+
 // Whose registration `service` is, with its program in `program`: this
 // host's (the two paths compared in their long forms), another program's,
 // or one whose program is no longer there (an installation moved away).
@@ -127,6 +136,10 @@ Owner registrationOwner(SC_HANDLE service, char* program, size_t size) {
       longPathForm(hostContext.executablePath, longOwn, sizeof longOwn) &&
       relatePaths(longRegistered, longOwn) == PathRelation::Same)
     return Owner::ThisHost;
+  // Moved away: a program of this host's name (so no other program's, nor
+  // one with arguments after it) that is no longer there.
+  if (!equalsIgnoringAsciiCase(fileNameOf(registered), fileNameOf(hostContext.executablePath)))
+    return Owner::Another;
   if (GetFileAttributesA(registered) == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Owner::Gone;

@@ -223,6 +223,21 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
   EXPECT_TRUE(eventSourceFound()) << "the event source names the host's new place";
   ASSERT_TRUE(deleteService(hostServiceName));
 
+  // Only a program of the host's name counts as moved away: not another
+  // program, nor one whose unquoted path has arguments after it.
+  for (const char* other : {"\"C:\\Gone\\other.exe\"", "C:\\Gone\\UlvaneWinservice.exe -x"}) {
+    ASSERT_TRUE(createService(hostServiceName, other, SERVICE_DEMAND_START));
+    r = host.run("-update");
+    EXPECT_EQ(2u, r.exitCode) << other;
+    EXPECT_EQ(other, registration().binaryPath);
+    ASSERT_TRUE(deleteService(hostServiceName));
+  }
+  // And -uninstall removes not even a registration whose program is gone.
+  ASSERT_TRUE(createService(hostServiceName, "\"C:\\Old place\\UlvaneWinservice.exe\"", SERVICE_DEMAND_START));
+  EXPECT_EQ(2u, host.run("-uninstall").exitCode);
+  EXPECT_TRUE(registration().found);
+  ASSERT_TRUE(deleteService(hostServiceName));
+
   ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
   ASSERT_TRUE(startService(hostServiceName));
   ASSERT_TRUE(waitForServiceState(hostServiceName, SERVICE_RUNNING, 20000));
