@@ -18,6 +18,7 @@ HostRun chooseHostRun(int argc, const char* const* argv) {
   };
   static const Row rows[] = {{"install", HostRun::Install},
                              {"uninstall", HostRun::Uninstall},
+                             {"update", HostRun::Update},
                              {"interactive", HostRun::Interactive},
                              {"interactiveShutdown", HostRun::ShutdownTest}};
   for (const Row& row : rows)

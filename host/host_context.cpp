@@ -13,6 +13,7 @@ HostContext hostContext;
 
 HostContext::HostContext()
     : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
+      serviceSettings(),
       environmentBlock(nullptr), definition(nullptr), startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
   definition = &managerDefinition_;
   modulePath(nullptr, executablePath, sizeof executablePath);
@@ -22,7 +23,8 @@ SettingsFields HostContext::settingsFields() {
   return {{javaDirectory, sizeof javaDirectory},
           {javaExecutable, sizeof javaExecutable},
           {homeDirectory, sizeof homeDirectory},
-          {classPath, sizeof classPath}};
+          {classPath, sizeof classPath},
+          &serviceSettings};
 }
 
 namespace {

@@ -40,6 +40,9 @@ class HostContext {
   char settingsPath[MAX_PATH + 4];
   char homeDirectory[256];
   char classPath[4096];
+  // The registration's keys: read by -install and -update, the log's
+  // directory by the service run too (service_settings.h).
+  ServiceSettings serviceSettings;
   char* environmentBlock;
   ServerDefinition* definition;
   // Why the last startServer failed: the Windows error code, or 0 when no

@@ -47,6 +47,9 @@ int runHost(int argc, char** argv) {
     case HostRun::Uninstall:
       if (!removeService()) exitCode = registrationFailedExitCode;
       break;
+    case HostRun::Update:
+      if (!updateService()) exitCode = registrationFailedExitCode;
+      break;
     case HostRun::Interactive:
       serviceRuntime.interactive = true;
       runInteractive();

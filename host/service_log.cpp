@@ -1,6 +1,7 @@
 #include "service_log.h"
 
 #include "host_context.h"
+#include "service_log_directory.h"
 #include "service_log_text.h"
 #include "settings.h"
 
@@ -226,9 +227,16 @@ void writeHostLine(char* line, size_t size) {
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
   ServiceLogWriter& w = serviceLogWriter;
-  if (!serviceLogPath(hostContext.executablePath, w.path, sizeof w.path)) return false;
+  char directory[MAX_PATH];
+  readServiceLogDirectory(hostContext.executablePath, directory, sizeof directory);
+  // A directory that was not made (or cannot be) leaves the log beside the
+  // executable, where LocalSystem may write it.
+  if (directory[0]) CreateDirectoryA(directory, nullptr);
   Hold hold;
-  if (!openLocked()) return false;
+  if (!serviceLogPath(hostContext.executablePath, directory, w.path, sizeof w.path) || !openLocked()) {
+    if (!directory[0] || !serviceLogPath(hostContext.executablePath, "", w.path, sizeof w.path) || !openLocked())
+      return false;
+  }
   // At the start as during the run; the start line comes first in a new log.
   if (logNeedsRotation(w.size)) rotateLocked(false);
   if (!bindRuntimeStreams(openForAppending(w.path))) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "path_text.h"
 #include "ulvane_version.h"
 
 namespace {

@@ -39,11 +39,12 @@ namespace {
 
 const char* const settingsKeys[] = {"javapath", "javaexe", "classpath", "homedir"};
 
-// The key's name in lower case when it is one of the four, else null.
+// The key's name in lower case when it is one of the four or a key of the
+// registration, else null.
 const char* settingsKeyName(const char* key) {
   for (const char* name : settingsKeys)
     if (equalsIgnoringAsciiCase(key, name)) return name;
-  return nullptr;
+  return serviceSettingsKeyName(key);
 }
 
 // "javapath": the directory always ends in a backslash, and the executable is
@@ -146,7 +147,11 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
   if (!name) return SettingsLineOutcome::Ignored;
 
   SettingsLineOutcome outcome;
-  if (name == settingsKeys[0]) {
+  if (serviceSettingsKeyName(name)) {
+    if (!fields.service) return SettingsLineOutcome::Ignored;
+    outcome = applyServiceSetting(name, value, fields.service) ? SettingsLineOutcome::Applied
+                                                               : SettingsLineOutcome::ValueTooLong;
+  } else if (name == settingsKeys[0]) {
     outcome = applyJavaPath(value, fields);
   } else {
     const TextField& field = name == settingsKeys[1]   ? fields.javaExecutable

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "path_text.h"  // besideExecutable: the settings file and the log beside the executable
+#include "service_settings.h"
 
 // A fixed-size text array of the host, with the capacity that includes its
 // terminating zero.
@@ -37,12 +38,15 @@ struct SettingsFields {
   TextField javaExecutable;
   TextField homeDirectory;
   TextField classPath;
+  // The registration's four keys (service_settings.h); ignored when null.
+  ServiceSettings* service = nullptr;
 };
 
 enum class SettingsLineOutcome { Ignored, Applied, ValueTooLong };
 
 // Applies one line (changed in place) to the fields. Keys "javapath",
-// "javaexe", "classpath" and "homedir", in any letter case; later lines
+// "javaexe", "classpath" and "homedir", and the registration's keys of
+// service_settings.h, in any letter case; later lines
 // replace earlier ones, and "javapath" derives the executable only while it is
 // still empty. A value that would not fit changes nothing and gives
 // ValueTooLong with *rejectedKey naming the key in lower case.

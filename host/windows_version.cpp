@@ -8,3 +8,10 @@ uint32_t windowsMajorVersion() {
   if (!GetVersionExA(&version)) return 0;
   return version.dwMajorVersion;
 }
+
+uint32_t windowsVersionNumber() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return 0;
+  return version.dwMajorVersion * 100 + version.dwMinorVersion;
+}

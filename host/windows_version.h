@@ -7,3 +7,8 @@
 // from Vista on, 10 for Windows 10 and 11 (to a program that does not declare
 // itself meant for them, 6.2). 0 when it cannot be had.
 uint32_t windowsMajorVersion();
+
+// Major and minor version as major * 100 + minor: 500 for Windows 2000, 501
+// for XP, 600 for Vista, 601 for 7 and Server 2008 R2, 602 for 8 and Server
+// 2012. 0 when it cannot be had.
+uint32_t windowsVersionNumber();

@@ -9,26 +9,6 @@
 #include "service_log_names.h"
 #include "service_paths.h"
 
-bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
-  if (size == 0) return false;
-  program[0] = '\0';
-  const char* start = binaryPath;
-  while (*start == ' ' || *start == '\t') ++start;
-  size_t length;
-  if (*start == '"') {
-    ++start;
-    const char* closing = strchr(start, '"');
-    if (!closing) return false;
-    length = static_cast<size_t>(closing - start);
-  } else {
-    length = strlen(start);
-  }
-  if (length == 0 || length >= size) return false;
-  memcpy(program, start, length);
-  program[length] = '\0';
-  return true;
-}
-
 const char* nameInsideDirectory(const char* path, const char* directory) {
   if (!*directory) return nullptr;
   const char* p = path;
@@ -58,7 +38,7 @@ bool liesInsideDirectory(const char* path, const char* directory) {
 
 bool hostLogNames(const char* hostName, char* log, char* rotated, size_t size) {
   // As the host names them: its log beside it, and the one old copy.
-  if (serviceLogPath(hostName, log, size) && rotatedLogPath(log, rotated, size)) return true;
+  if (serviceLogPath(hostName, "", log, size) && rotatedLogPath(log, rotated, size)) return true;
   if (size) log[0] = rotated[0] = '\0';
   return false;
 }

@@ -7,16 +7,11 @@
 
 #include <cstddef>
 
+#include "registered_program.h"  // registeredProgramPath: the program a registration starts
+
 // Capacity of a registered program path and of an event message file list,
 // each with its terminating zero.
 const size_t servicePathSize = 1024;
-
-// The program that a service's registered binary path starts, quotes removed:
-// a path that opens with a double quote ends at the closing one, and what
-// follows (the arguments) is ignored; an unquoted path is taken whole. Leading
-// blanks are skipped. False, with `program` empty, for an empty path, a quote
-// that is never closed, or a program that does not fit `size` bytes.
-bool registeredProgramPath(const char* binaryPath, char* program, size_t size);
 
 // `path` names something inside `directory` as Windows resolves paths: ASCII
 // letters compared without case, '\' and '/' alike, a run of separators as

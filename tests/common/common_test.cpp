@@ -124,9 +124,9 @@ TEST(LittleEndian, FieldsReadByteByByte) {
 // uninstaller alike.
 TEST(ServiceLogNames, TheLogBesideTheHostAndItsOldCopy) {
   char log[64];
-  ASSERT_TRUE(serviceLogPath("C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", log, sizeof log));
+  ASSERT_TRUE(serviceLogPath("C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "", log, sizeof log));
   EXPECT_STREQ("C:\\Program Files\\Ulvane\\UlvaneWinservice.log", log);
-  ASSERT_TRUE(serviceLogPath("bin\\UlvaneWinservice.exe", log, sizeof log));
+  ASSERT_TRUE(serviceLogPath("bin\\UlvaneWinservice.exe", "", log, sizeof log));
   EXPECT_STREQ("bin\\UlvaneWinservice.log", log);
   char rotated[64];
   ASSERT_TRUE(rotatedLogPath(log, rotated, sizeof rotated));
@@ -137,7 +137,7 @@ TEST(ServiceLogNames, TheLogBesideTheHostAndItsOldCopy) {
   EXPECT_FALSE(rotatedLogPath("a.log", rotated, 7));
   EXPECT_STREQ("", rotated);
   EXPECT_TRUE(rotatedLogPath("a.log", rotated, 8));
-  EXPECT_FALSE(serviceLogPath("C:\\a\\host.exe", log, 10));
+  EXPECT_FALSE(serviceLogPath("C:\\a\\host.exe", "", log, 10));
   EXPECT_STREQ("", log);
 }
 

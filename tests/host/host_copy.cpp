@@ -41,6 +41,10 @@ ProcessResult HostCopy::run(const std::string& arguments, DWORD timeoutMs) const
   return runProcess(commandLine, dir, timeoutMs);
 }
 
+ProcessResult HostCopy::runWithInput(const std::string& arguments, const std::string& input) const {
+  return runProcessWithInput("\"" + exe + "\" " + arguments, dir, input);
+}
+
 std::string asWritten(const std::string& text) {
   std::string written;
   for (char c : text) {

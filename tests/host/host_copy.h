@@ -38,6 +38,8 @@ class HostCopy {
 
   // Runs the program with these arguments (empty: none), as a console user would.
   ulvane_test::ProcessResult run(const std::string& arguments, DWORD timeoutMs = 30000) const;
+  // The same with `input` on its standard input (a password, for one).
+  ulvane_test::ProcessResult runWithInput(const std::string& arguments, const std::string& input) const;
 };
 
 extern const char* const sampleClassPath;

@@ -159,3 +159,31 @@ TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServiceLogPath, BesideTheExecutableOrInTheDirectoryOfTheSetting) {
+  struct Case {
+    const char* executable;
+    const char* directory;
+    const char* log;
+  } cases[] = {
+      {"C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "", "C:\\Program Files\\Ulvane\\UlvaneWinservice.log"},
+      {"C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "D:\\Ulvane logs",
+       "D:\\Ulvane logs\\UlvaneWinservice.log"},
+      {"C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", "D:\\Ulvane logs\\", "D:\\Ulvane logs\\UlvaneWinservice.log"},
+      {"C:\\u.v\\host", "D:/logs/", "D:/logs/host.log"},
+      {"C:\\u\\host.x.exe", "\\\\server\\share", "\\\\server\\share\\host.x.log"},
+  };
+  for (const Case& c : cases) {
+    char log[64] = "x";
+    ASSERT_TRUE(serviceLogPath(c.executable, c.directory, log, sizeof log)) << c.directory;
+    EXPECT_STREQ(c.log, log);
+  }
+  char log[14] = "x";
+  EXPECT_TRUE(serviceLogPath("C:\\u\\host.exe", "D:\\l", log, sizeof log)) << "D:\\l\\host.log: 13 characters";
+  EXPECT_FALSE(serviceLogPath("C:\\u\\host.exe", "D:\\lo", log, sizeof log));
+  EXPECT_STREQ("", log);
+}
+
+}  // namespace

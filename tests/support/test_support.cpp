@@ -187,7 +187,11 @@ DWORD WINAPI drainPipe(LPVOID parameter) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory, DWORD timeoutMs) {
+namespace {
+
+// `input` (null: NUL) as standard input, whole: it fits the pipe's buffer.
+ProcessResult runWithStandardInput(const std::string& commandLine, const std::string& currentDirectory,
+                                   const std::string* input, DWORD timeoutMs) {
   ProcessResult result;
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
@@ -199,7 +203,18 @@ ProcessResult runProcess(const std::string& commandLine, const std::string& curr
   }
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = INVALID_HANDLE_VALUE;
+  if (input) {
+    HANDLE inWrite = nullptr;
+    if (CreatePipe(&nul, &inWrite, &sa, 64 * 1024)) {
+      SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+      DWORD written = 0;
+      WriteFile(inWrite, input->data(), static_cast<DWORD>(input->size()), &written, nullptr);
+      CloseHandle(inWrite);
+    }
+  } else {
+    nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  }
 
   STARTUPINFOA si = {};
   si.cb = sizeof si;
@@ -237,6 +252,17 @@ ProcessResult runProcess(const std::string& commandLine, const std::string& curr
   CloseHandle(threads[0]);
   CloseHandle(threads[1]);
   return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory, DWORD timeoutMs) {
+  return runWithStandardInput(commandLine, currentDirectory, nullptr, timeoutMs);
+}
+
+ProcessResult runProcessWithInput(const std::string& commandLine, const std::string& currentDirectory,
+                                  const std::string& input, DWORD timeoutMs) {
+  return runWithStandardInput(commandLine, currentDirectory, &input, timeoutMs);
 }
 
 std::string winePrefix() {

@@ -75,6 +75,9 @@ struct ProcessResult {
 // Runs a command line with stdout and stderr captured apart; kills it on time-out.
 ProcessResult runProcess(const std::string& commandLine, const std::string& currentDirectory = "",
                          DWORD timeoutMs = 30000);
+// The same with `input` as its standard input (a pipe that ends after it).
+ProcessResult runProcessWithInput(const std::string& commandLine, const std::string& currentDirectory,
+                                  const std::string& input, DWORD timeoutMs = 30000);
 
 // The Linux side, as the cases that change what Wine sees use it (a drive
 // of their own): the prefix this case runs in (WINEPREFIX), empty when

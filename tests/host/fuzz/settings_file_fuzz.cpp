@@ -17,7 +17,8 @@ void check(bool condition) {
 }
 
 bool isSettingsKey(const char* key) {
-  for (const char* known : {"javapath", "javaexe", "homedir", "classpath"})
+  for (const char* known : {"javapath", "javaexe", "homedir", "classpath", "serviceaccount", "servicestart",
+                            "servicedependson", "servicelogdir"})
     if (strcmp(key, known) == 0) return true;
   return false;
 }
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* homeDirectory = new char[256]();
   char* classPath = new char[4096]();
   strcpy(homeDirectory, "C:\\");
-  SettingsFields fields = {{javaDirectory, 256}, {javaExecutable, 256}, {homeDirectory, 256}, {classPath, 4096}};
+  ServiceSettings* service = new ServiceSettings();
+  SettingsFields fields = {{javaDirectory, 256}, {javaExecutable, 256}, {homeDirectory, 256}, {classPath, 4096},
+                           service};
 
   TextModeBytes bytes = {data, size, 0};
   const char* rejected = nullptr;
@@ -56,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(directoryLength > 0 && classPath[0] == '\0');
       break;
   }
+  for (const char* text : {service->account, service->start, service->dependencies, service->logDirectory})
+    check(strlen(text) < sizeof service->dependencies);
+  check(memchr(service->account, '\0', sizeof service->account) && memchr(service->start, '\0', sizeof service->start) &&
+        memchr(service->logDirectory, '\0', sizeof service->logDirectory));
+  delete service;
   delete[] javaDirectory;
   delete[] javaExecutable;
   delete[] homeDirectory;

@@ -1,6 +1,6 @@
-// The long form of a path (no 8.3 component), as the uninstaller compares the
-// paths of programs: C:\PROGRA~1\... names the same file as the path spelt
-// out.
+// The long form of a path (no 8.3 component), as the host and the uninstaller
+// compare the paths of programs: C:\PROGRA~1\... names the same file as the
+// path spelt out.
 #pragma once
 
 #include <windows.h>
