@@ -8,3 +8,10 @@ uint32_t windowsMajorVersion() {
   if (!GetVersionExA(&version)) return 0;
   return version.dwMajorVersion;
 }
+
+bool windowsVersionAtLeast(uint32_t major, uint32_t minor) {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return false;
+  return version.dwMajorVersion > major || (version.dwMajorVersion == major && version.dwMinorVersion >= minor);
+}

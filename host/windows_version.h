@@ -7,3 +7,7 @@
 // from Vista on, 10 for Windows 10 and 11 (to a program that does not declare
 // itself meant for them, 6.2). 0 when it cannot be had.
 uint32_t windowsMajorVersion();
+
+// Whether the Windows is `major`.`minor` or later (false when the version
+// cannot be had).
+bool windowsVersionAtLeast(uint32_t major, uint32_t minor);
