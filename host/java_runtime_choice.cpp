@@ -213,11 +213,11 @@ void formatJavaRuntimeListing(const JavaRuntimeCandidate* candidates, size_t cou
     reasonText(c, major, static_cast<int>(i) == chosen, reason, sizeof reason);
     const JavaRuntimeSource& source = javaRuntimeSources[c.source];
     char version[96];
-    if (c.versionText[0])
+    if (c.versionKnown)
       snprintf(version, sizeof version, "version %s (%s)", c.versionText,
                c.versionFromRelease ? "release file" : "key name");
     else
-      snprintf(version, sizeof version, "no version");
+      snprintf(version, sizeof version, "version unknown");
     // The line goes in whole, with room left for the mark of a cut.
     char* at = buffer + used;
     size_t room = size - used;
