@@ -4,7 +4,8 @@
 // them, and the real host finding one at every start of a console run and of
 // a service run. Where the prefix has both views (a 64-bit one), the other
 // view holds a runtime that must never be taken.
-#include "host_copy.h"
+#include "host_messages.h"
+#include "probe_service.h"
 
 #include <gtest/gtest.h>
 
@@ -93,34 +94,47 @@ struct Runtime {
   }
 };
 
+// Makes a Java home `name` below `root`: a stand-in as bin\java.exe that
+// ends at once (or a program of the other machine type), and a release file
+// unless `release` is empty.
+Runtime makeRuntime(const std::string& root, const std::string& name, const std::string& release,
+                    bool hostsMachine = true) {
+  Runtime r = {root + "\\" + name};
+  EXPECT_TRUE(makeDirectories(r.home + "\\bin"));
+  if (hostsMachine) {
+    StandIn java(r.home + "\\bin", "java.exe");
+    EXPECT_TRUE(java.setBehaviour("lifetime-ms=0\n"));
+  } else {
+    EXPECT_TRUE(writeFile(r.javaExe(), otherBitnessProgram()));
+  }
+  if (!release.empty()) {
+    EXPECT_TRUE(writeFile(r.home + "\\release", "IMPLEMENTOR=\"Test\"\r\nJAVA_VERSION=" + release + "\r\n"));
+  }
+  return r;
+}
+
+// Registers a home as an installer of that source would: its version
+// subkey, with the tail and the value of the source.
+void registerAt(REGSAM view, const char* source, const std::string& subkey, const std::string& home) {
+  std::string key = std::string(source) + "\\" + subkey;
+  const char* value = "JavaHome";
+  if (source == adoptiumJdk) key += "\\hotspot\\MSI", value = "Path";
+  if (source == zulu) value = "InstallationPath";
+  ASSERT_TRUE(setValue(view, key, value, home)) << key;
+}
+
+std::string chosenLine(const Runtime& runtime, const char* version, int major) {
+  return "the Java runtime " + runtime.home + ", version " + version + ", chosen by javapath auto:" +
+         std::to_string(major);
+}
+
 class JavaRuntimes : public ::testing::Test {
  protected:
   const std::string root = freshDirectory("Program Files Java");
   HostCopy host{"java auto"};
 
   Runtime make(const std::string& name, const std::string& release, bool hostsMachine = true) {
-    Runtime r = {root + "\\" + name};
-    EXPECT_TRUE(makeDirectories(r.home + "\\bin"));
-    if (hostsMachine) {
-      StandIn java(r.home + "\\bin", "java.exe");
-      EXPECT_TRUE(java.setBehaviour("lifetime-ms=0\n"));
-    } else {
-      EXPECT_TRUE(writeFile(r.javaExe(), otherBitnessProgram()));
-    }
-    if (!release.empty()) {
-      EXPECT_TRUE(writeFile(r.home + "\\release", "IMPLEMENTOR=\"Test\"\r\nJAVA_VERSION=" + release + "\r\n"));
-    }
-    return r;
-  }
-
-  // Registers a home as an installer of that source would: its version
-  // subkey, with the tail and the value of the source.
-  void registerAt(REGSAM view, const char* source, const std::string& subkey, const std::string& home) {
-    std::string key = std::string(source) + "\\" + subkey;
-    const char* value = "JavaHome";
-    if (source == adoptiumJdk) key += "\\hotspot\\MSI", value = "Path";
-    if (source == zulu) value = "InstallationPath";
-    ASSERT_TRUE(setValue(view, key, value, home)) << key;
+    return makeRuntime(root, name, release, hostsMachine);
   }
   void registerRuntime(const char* source, const std::string& subkey, const std::string& home) {
     registerAt(hostView, source, subkey, home);
@@ -142,11 +156,6 @@ class JavaRuntimes : public ::testing::Test {
     }
     EXPECT_NE(std::string::npos, cmdline.find("-javaexe \"" + runtime.javaExe() + "\"")) << cmdline;
     EXPECT_EQ(runtime.bin() + ";", path.substr(0, runtime.bin().size() + 1)) << path;
-  }
-
-  std::string chosenLine(const Runtime& runtime, const char* version, int major) {
-    return "the Java runtime " + runtime.home + ", version " + version + ", chosen by javapath auto:" +
-           std::to_string(major);
   }
 
   std::string listingLine(const Runtime& runtime, const std::string& version, const std::string& key,
@@ -336,6 +345,34 @@ TEST_F(JavaRuntimes, AnExplicitJavaPathThatAnUpdateRemovedTellsWhatIsInstalledNo
   ASSERT_LT(told.size(), r.err.size());
   EXPECT_EQ(told, r.err.substr(r.err.size() - told.size())) << r.err;
   EXPECT_TRUE(installed.record().empty());
+}
+
+// The start event names the runtime found, as the service log does: through
+// host_control_probe, which logs every event before Windows gets it.
+class JavaRuntimeEvents : public ProbeService {};
+
+TEST_F(JavaRuntimeEvents, TheStartedEventNamesTheRuntimeFound) {
+  const std::string root = freshDirectory("Program Files Java");
+  Runtime runtime = makeRuntime(root, "jdk-17.0.10", "\"17.0.10\"");
+  ASSERT_TRUE(writeFile(runtime.bin() + "stand_in.behaviour", ""));
+  ASSERT_NO_FATAL_FAILURE(registerAt(hostView, javaSoftJdk, "17.0.10", runtime.home));
+  ASSERT_TRUE(probe.writeSettings("javapath: auto:17\r\nclasspath: " + std::string(sampleClassPath) + "\r\n"));
+  ASSERT_TRUE(createService(serviceName, "\"" + probe.exe + "\""));
+  ASSERT_TRUE(startService(serviceName));
+  std::string pid;
+  ASSERT_TRUE(waitUntil(Deadline(20000), [&] {
+    for (const std::string& line : runtime.record())
+      if (line.compare(0, 4, "pid=") == 0) return pid = line.substr(4), true;
+    return false;
+  }));
+  const std::string started = "event type=" + std::to_string(EVENTLOG_INFORMATION_TYPE) +
+                              " id=" + std::to_string(EVENT_SERVER_STARTED) + " inserts=2 " + pid + "|" +
+                              chosenLine(runtime, "17.0.10", 17);
+  EXPECT_TRUE(waitUntil(Deadline(10000), [&] { return logHas(started); })) << started;
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_TRUE(deleteService(serviceName));
 }
 
 }  // namespace
