@@ -65,7 +65,9 @@ int compareJavaVersions(const JavaVersion& a, const JavaVersion& b) {
 bool releaseJavaVersion(const char* text, size_t length, char* version, size_t size) {
   static const char key[] = "JAVA_VERSION=";
   const size_t keyLength = sizeof key - 1;
-  for (size_t start = 0; start < length;) {
+  // A UTF-8 byte order mark, as an editor may leave, is no part of the key.
+  size_t first = length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  for (size_t start = first; start < length;) {
     size_t end = start;
     while (end < length && text[end] != '\n') ++end;
     if (end - start >= keyLength && memcmp(text + start, key, keyLength) == 0) {

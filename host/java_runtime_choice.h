@@ -35,7 +35,8 @@ int compareJavaVersions(const JavaVersion& a, const JavaVersion& b);
 
 // The JAVA_VERSION of a runtime's `release` file (the first `length` bytes
 // of it): the value of the first line whose key is exactly JAVA_VERSION,
-// quoted or not, without blanks around it. False when there is no such line,
+// quoted or not, without blanks around it (a UTF-8 byte order mark that
+// starts the file does not count). False when there is no such line,
 // its value is empty or unclosed, or does not fit `size`.
 bool releaseJavaVersion(const char* text, size_t length, char* version, size_t size);
 

@@ -101,6 +101,8 @@ TEST(ReleaseFile, JavaVersionQuotedOrNotOfTheExactKey) {
   } cases[] = {
       {"IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.10\"\nJAVA_VERSION_DATE=\"2024-01-16\"\n", "17.0.10"},
       {"JAVA_VERSION=17.0.4.1\n", "17.0.4.1"},
+      {"\xEF\xBB\xBFJAVA_VERSION=\"21.0.2\"\n", "21.0.2"},
+      {"\xEF\xBB\xBF", nullptr},
       {"JAVA_VERSION=\"1.8.0_391\"\r\nOS_NAME=\"Windows\"\r\n", "1.8.0_391"},
       {"JAVA_VERSION_DATE=\"2024-01-16\"\nJAVA_VERSION=\"21.0.2\"", "21.0.2"},
       {"JAVA_VERSION=  \"11.0.22\"  \r\n", "11.0.22"},
