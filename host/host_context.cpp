@@ -15,7 +15,8 @@ HostContext hostContext;
 
 HostContext::HostContext()
     : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
-      javaRuntime(), javaRuntimeDescription(), environmentBlock(nullptr), definition(nullptr), startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
+      javaRuntime(), javaRuntimeDescription(), environmentBlock(nullptr), definition(nullptr), startFailureCode(0),
+      settingsFailure(), managerDefinition_(*this) {
   definition = &managerDefinition_;
   modulePath(nullptr, executablePath, sizeof executablePath);
 }
@@ -150,6 +151,7 @@ bool HostContext::takeInstalledJavaRuntime() {
               formatChosenJavaRuntime(runtime, major, javaRuntimeDescription, sizeof javaRuntimeDescription) &&
               (javaRuntime.executableGiven || strlen(directory) + strlen("java.exe") < sizeof javaExecutable);
   if (!fits) {
+    startFailureCode = ERROR_FILENAME_EXCED_RANGE;
     fprintf(stderr, "The Java runtime %s has a path too long for the host\n", runtime.home);
     return false;
   }

@@ -116,7 +116,9 @@ TEST(ReleaseFile, JavaVersionQuotedOrNotOfTheExactKey) {
       {"JAVA_VERSION_DATE=\"2024-01-16\"\n", nullptr},
       {std::string("JAVA_VERSION=\"1\0\"\n", 18), nullptr},
       {"JAVA_VERSION=\"" + std::string(63, '7') + "\"\n", nullptr},
-      {"JAVA_VERSION=\"" + std::string(62, '7') + "\"\n", "77777777777777777777777777777777777777777777777777777777777777"},
+      {"JAVA_VERSION=\"" + std::string(62, '7') + "\"\n",
+       "7777777777777777777777777777777"
+       "7777777777777777777777777777777"},
       {"", nullptr},
   };
   for (const Case& c : cases) {
