@@ -375,4 +375,31 @@ TEST_F(JavaRuntimeEvents, TheStartedEventNamesTheRuntimeFound) {
   EXPECT_TRUE(deleteService(serviceName));
 }
 
+// None of the major: the start-failure event, with the error of a missing
+// Java executable, after STOPPED with that error.
+TEST_F(JavaRuntimeEvents, NoneOfTheMajorIsAFailedStart) {
+  const std::string root = freshDirectory("Program Files Java");
+  Runtime runtime = makeRuntime(root, "jdk-21.0.2", "\"21.0.2\"");
+  ASSERT_NO_FATAL_FAILURE(registerAt(hostView, javaSoftJdk, "21", runtime.home));
+  ASSERT_TRUE(probe.writeSettings("javapath: auto:17\r\nclasspath: " + std::string(sampleClassPath) + "\r\n"));
+  ASSERT_TRUE(createService(serviceName, "\"" + probe.exe + "\""));
+  ASSERT_TRUE(startService(serviceName));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), status.dwWin32ExitCode);
+  const std::string failed = "event type=" + std::to_string(EVENTLOG_ERROR_TYPE) +
+                             " id=" + std::to_string(EVENT_START_FAILED) + " inserts=2 2|";
+  std::vector<std::string> events;
+  EXPECT_TRUE(waitUntil(Deadline(10000), [&] {
+    events.clear();
+    for (const std::string& line : logLines())
+      if (line.compare(0, 6, "event ") == 0) events.push_back(line);
+    return !events.empty();
+  }));
+  ASSERT_EQ(1u, events.size());
+  EXPECT_EQ(failed, events[0].substr(0, failed.size())) << events[0];
+  EXPECT_TRUE(runtime.record().empty());
+  EXPECT_TRUE(deleteService(serviceName));
+}
+
 }  // namespace
