@@ -2,19 +2,21 @@
 
 #include "environment_block.h"
 #include "java_process.h"
+#include "java_runtimes.h"
 #include "service_log.h"
 #include "windows_process.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 HostContext hostContext;
 
 HostContext::HostContext()
     : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
-      serviceSettings(),
-      environmentBlock(nullptr), definition(nullptr), startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
+      serviceSettings(), javaRuntime(), javaRuntimeDescription(), environmentBlock(nullptr), definition(nullptr),
+      startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
   definition = &managerDefinition_;
   modulePath(nullptr, executablePath, sizeof executablePath);
 }
@@ -24,7 +26,7 @@ SettingsFields HostContext::settingsFields() {
           {javaExecutable, sizeof javaExecutable},
           {homeDirectory, sizeof homeDirectory},
           {classPath, sizeof classPath},
-          &serviceSettings};
+          &serviceSettings, &javaRuntime};
 }
 
 namespace {
@@ -70,6 +72,15 @@ bool HostContext::loadSettings() {
     case SettingsFileOutcome::NoClassPath:
       refuseSettings("classpath not specified in initialiation file");
       return false;
+    case SettingsFileOutcome::MalformedJavaPath:
+      refuseSettings("javapath auto needs the major version of Java to run, as auto:<major> (for example "
+                     "auto:17): the newest of any major would change majors without a word");
+      return false;
+  }
+  // For a runtime found at the start the environment is made then.
+  if (javaRuntime.autoMajor) {
+    if (definition) definition->settingsLoaded();
+    return true;
   }
   buildChildEnvironment();
   if (!environmentBlock) {
@@ -95,10 +106,83 @@ const char* HostContext::displayName() const {
 bool HostContext::startServer() {
   startFailureCode = 0;
   if (!definition) return false;
+  if (javaRuntime.autoMajor) {
+    if (!takeInstalledJavaRuntime()) return false;
+  } else {
+    snprintf(javaRuntimeDescription, sizeof javaRuntimeDescription, "the Java executable %s", javaExecutable);
+  }
   if (!definition->validate() || !definition->prepareCommandLine()) return false;
   // In the service run with its log the Java process's output goes there.
   JavaProcessStart start = {javaExecutable, environmentBlock, homeDirectory, serviceLogInUse()};
-  return startJavaProcess(start, *definition, &startFailureCode);
+  if (startJavaProcess(start, *definition, &startFailureCode)) return true;
+  if (!javaRuntime.autoMajor) tellWhenJavaDirectoryIsGone();
+  return false;
+}
+
+namespace {
+
+// The listing of a survey, for `major` (0: none asked), on standard error.
+void writeListing(const JavaRuntimeSurvey& survey, uint32_t major, int chosen) {
+  char listing[8192];
+  formatJavaRuntimeListing(survey.candidates, survey.count, major, chosen, surveyedRegistryView(), survey.truncated,
+                           listing, sizeof listing);
+  fputs(listing, stderr);
+  fflush(stderr);
+}
+
+}  // namespace
+
+bool HostContext::takeInstalledJavaRuntime() {
+  JavaRuntimeSurvey survey;
+  surveyJavaRuntimes(&survey);
+  uint32_t major = javaRuntime.autoMajor;
+  int chosen = chooseJavaRuntime(survey.candidates, survey.count, major);
+  // Nothing is started: the start fails as one whose executable is missing.
+  startFailureCode = ERROR_FILE_NOT_FOUND;
+  if (chosen < 0) {
+    fprintf(stderr, "No Java runtime of major version %lu is installed (javapath auto:%lu)\n",
+            static_cast<unsigned long>(major), static_cast<unsigned long>(major));
+    writeListing(survey, major, chosen);
+    return false;
+  }
+  const JavaRuntimeCandidate& runtime = survey.candidates[chosen];
+  char directory[sizeof javaDirectory];
+  bool fits = javaRuntimeBinDirectory(runtime, directory, sizeof directory) &&
+              formatChosenJavaRuntime(runtime, major, javaRuntimeDescription, sizeof javaRuntimeDescription) &&
+              (javaRuntime.executableGiven || strlen(directory) + strlen("java.exe") < sizeof javaExecutable);
+  if (!fits) {
+    startFailureCode = ERROR_FILENAME_EXCED_RANGE;
+    fprintf(stderr, "The Java runtime %s has a path too long for the host\n", runtime.home);
+    return false;
+  }
+  strcpy(javaDirectory, directory);
+  if (!javaRuntime.executableGiven) snprintf(javaExecutable, sizeof javaExecutable, "%sjava.exe", directory);
+  if (environmentBlock) free(environmentBlock);
+  buildChildEnvironment();
+  if (!environmentBlock) {
+    startFailureCode = ERROR_NOT_ENOUGH_MEMORY;
+    fprintf(stderr, "Not enough memory for the environment of the Java process\n");
+    return false;
+  }
+  startFailureCode = 0;
+  if (serviceLogInUse())
+    writeJavaRuntimeLine(javaRuntimeDescription);
+  else
+    printf("Starting %s\n", javaRuntimeDescription);
+  fflush(stdout);
+  return true;
+}
+
+void HostContext::tellWhenJavaDirectoryIsGone() {
+  DWORD attributes = GetFileAttributesA(javaDirectory);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  fprintf(stderr,
+          "The Java directory %s (javapath) no longer exists: Java was probably updated. Write the new directory "
+          "as javapath, or javapath: auto:<major> to find the runtime at every start.\n",
+          javaDirectory);
+  JavaRuntimeSurvey survey;
+  surveyJavaRuntimes(&survey);
+  writeListing(survey, 0, -1);
 }
 
 // From any thread: before the Java process has started there is nothing to stop.

@@ -43,6 +43,13 @@ class HostContext {
   // The registration's keys: read by -install and -update, the log's
   // directory by the service run too (service_settings.h).
   ServiceSettings serviceSettings;
+  // "javapath: auto:<major>": the runtime is found at every start, and
+  // javaDirectory and javaExecutable are filled then.
+  JavaRuntimeRequest javaRuntime;
+  // What the run started, for the log and the start event: "the Java
+  // runtime <home>, version <v>, chosen by javapath auto:<major>" or "the
+  // Java executable <path>". Set by startServer.
+  char javaRuntimeDescription[512];
   char* environmentBlock;
   ServerDefinition* definition;
   // Why the last startServer failed: the Windows error code, or 0 when no
@@ -54,6 +61,13 @@ class HostContext {
 
  private:
   SettingsFields settingsFields();
+  // For "auto:<major>": takes the runtime installed now into javaDirectory,
+  // javaExecutable and the environment block; false, with the listing on
+  // standard error, when none of that major is installed.
+  bool takeInstalledJavaRuntime();
+  // After a failed start: when the Java directory is gone, says so and
+  // lists the runtimes installed now.
+  void tellWhenJavaDirectoryIsGone();
   // Writes a failure message of loadSettings to standard error, as one line,
   // and keeps it in settingsFailure.
   void refuseSettings(const char* format, ...) __attribute__((format(printf, 2, 3)));

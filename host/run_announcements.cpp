@@ -1,6 +1,7 @@
 #include "run_announcements.h"
 
 #include "event_log.h"
+#include "host_context.h"
 #include "host_messages.h"
 #include "service.h"
 #include "service_log.h"
@@ -38,7 +39,7 @@ void lastOutputInsert(char (&text)[sizeof lastOutputHeading + outputTailBytes]) 
 void announceServerStarted(uint32_t processId) {
   char pid[16];
   decimal(processId, pid);
-  reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_SERVER_STARTED, pid);
+  reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_SERVER_STARTED, pid, hostContext.javaRuntimeDescription);
 }
 
 void announceRunEnd(const RunEnd& end, const RunOutcome& outcome) {

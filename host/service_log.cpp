@@ -269,6 +269,11 @@ size_t serverOutputTail(char* buffer, size_t size) {
   return outputTailText(serviceLogWriter.serverOutputTail, buffer, size);
 }
 
+void writeJavaRuntimeLine(const char* what) {
+  char line[700];
+  if (formatJavaRuntimeLine(now(), GetCurrentProcessId(), what, line, sizeof line)) writeHostLine(line, sizeof line);
+}
+
 void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
   char line[200];
   if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))

@@ -70,6 +70,10 @@ void writeServerOutput(const char* bytes, size_t length);
 // The last lines of the Java process's output (output_tail.h).
 size_t serverOutputTail(char* buffer, size_t size);
 
+// Writes the line naming the Java runtime that "javapath: auto:<major>"
+// found; for a run whose log is in use.
+void writeJavaRuntimeLine(const char* what);
+
 // Writes the STOPPED line, with the codes of the report that follows it; for
 // a run whose log is in use.
 void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);

@@ -55,6 +55,13 @@ bool formatRunStartLine(const LogTime& t, unsigned long processId, char* buffer,
                    buffer, size);
 }
 
+bool formatJavaRuntimeLine(const LogTime& t, unsigned long processId, const char* what, char* buffer, size_t size) {
+  if (!size) return false;
+  return formatted(snprintf(buffer, size, "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: starting %s (process %lu)\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second, what, processId),
+                   buffer, size);
+}
+
 bool formatStoppedLine(const LogTime& t, unsigned long processId, uint32_t win32ExitCode,
                        uint32_t serviceSpecificExitCode, char* buffer, size_t size) {
   if (!size) return false;

@@ -79,6 +79,11 @@ struct LogTime {
 // False, with `buffer` empty, when the line does not fit.
 bool formatRunStartLine(const LogTime& time, unsigned long processId, char* buffer, size_t size);
 
+// "YYYY-MM-DD hh:mm:ss UlvaneWinservice: starting <what> (process N)\n",
+// `what` the Java runtime the run found ("the Java runtime <home>, version
+// <v>, chosen by javapath auto:<major>").
+bool formatJavaRuntimeLine(const LogTime& time, unsigned long processId, const char* what, char* buffer, size_t size);
+
 // "YYYY-MM-DD hh:mm:ss UlvaneWinservice: reported STOPPED (process N, exit
 // code W, service-specific exit code S)\n", with the codes of the report.
 bool formatStoppedLine(const LogTime& time, unsigned long processId, uint32_t win32ExitCode,

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "ascii_text.h"
+#include "java_runtime_choice.h"
 
 #include <cstring>
 
@@ -50,6 +51,23 @@ const char* settingsKeyName(const char* key) {
 // "javapath": the directory always ends in a backslash, and the executable is
 // derived from the first one while no "javaexe" has set it.
 SettingsLineOutcome applyJavaPath(const char* value, const SettingsFields& fields) {
+  if (fields.javaRuntime) {
+    uint32_t major = 0;
+    switch (javaPathForm(value, &major)) {
+      case JavaPathForm::Directory:
+        fields.javaRuntime->autoMajor = 0;
+        break;
+      case JavaPathForm::MalformedAutomatic:
+        return SettingsLineOutcome::MalformedJavaPath;
+      case JavaPathForm::Automatic:
+        // Filled at the start; an executable derived from an earlier
+        // directory goes with it.
+        fields.javaRuntime->autoMajor = major;
+        fields.javaDirectory.text[0] = '\0';
+        if (!fields.javaRuntime->executableGiven) fields.javaExecutable.text[0] = '\0';
+        return SettingsLineOutcome::Applied;
+    }
+  }
   size_t length = strlen(value);
   bool needsBackslash = length == 0 || value[length - 1] != '\\';
   size_t directoryLength = length + (needsBackslash ? 1 : 0);
@@ -158,6 +176,8 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
                              : name == settingsKeys[2] ? fields.classPath
                                                        : fields.homeDirectory;
     outcome = storeText(field, value) ? SettingsLineOutcome::Applied : SettingsLineOutcome::ValueTooLong;
+    if (name == settingsKeys[1] && fields.javaRuntime && outcome == SettingsLineOutcome::Applied)
+      fields.javaRuntime->executableGiven = value[0] != '\0';
   }
   if (outcome == SettingsLineOutcome::ValueTooLong && rejectedKey) *rejectedKey = name;
   return outcome;
@@ -179,10 +199,12 @@ SettingsFileOutcome applySettingsFile(SettingsPieceReader read, void* source, co
       if (rejectedKey) *rejectedKey = name;
       return SettingsFileOutcome::ValueTooLong;
     }
-    if (applySettingsLine(line, fields, rejectedKey) == SettingsLineOutcome::ValueTooLong)
-      return SettingsFileOutcome::ValueTooLong;
+    SettingsLineOutcome applied = applySettingsLine(line, fields, rejectedKey);
+    if (applied == SettingsLineOutcome::ValueTooLong) return SettingsFileOutcome::ValueTooLong;
+    if (applied == SettingsLineOutcome::MalformedJavaPath) return SettingsFileOutcome::MalformedJavaPath;
   }
-  if (fields.javaDirectory.text[0] == '\0') return SettingsFileOutcome::NoJavaPath;
+  bool automatic = fields.javaRuntime && fields.javaRuntime->autoMajor;
+  if (fields.javaDirectory.text[0] == '\0' && !automatic) return SettingsFileOutcome::NoJavaPath;
   if (fields.classPath.text[0] == '\0') return SettingsFileOutcome::NoClassPath;
   return SettingsFileOutcome::Loaded;
 }

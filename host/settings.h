@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "path_text.h"  // besideExecutable: the settings file and the log beside the executable
 #include "service_settings.h"
@@ -32,7 +33,17 @@ char* trimBlanks(char* text);
 // The parameter files of the server definitions share this syntax.
 bool splitKeyValueLine(char* line, char** key, char** value);
 
-// The settings fields of the host context that a line can set.
+// What "javapath: auto:<major>" asks for (java_runtime_choice.h): the
+// major, 0 while the last "javapath" named a directory; and whether a
+// non-empty "javaexe" named the executable, which then wins over the
+// runtime found at the start.
+struct JavaRuntimeRequest {
+  uint32_t autoMajor;
+  bool executableGiven;
+};
+
+// The settings fields of the host context that a line can set. Without
+// `javaRuntime` a "javapath" value is always a directory.
 struct SettingsFields {
   TextField javaDirectory;
   TextField javaExecutable;
@@ -40,15 +51,20 @@ struct SettingsFields {
   TextField classPath;
   // The registration's four keys (service_settings.h); ignored when null.
   ServiceSettings* service = nullptr;
+  // "javapath: auto:<major>" (java_runtime_choice.h); ignored when null.
+  JavaRuntimeRequest* javaRuntime = nullptr;
 };
 
-enum class SettingsLineOutcome { Ignored, Applied, ValueTooLong };
+// MalformedJavaPath: "auto" without a major ("auto", "auto:", "auto:x").
+enum class SettingsLineOutcome { Ignored, Applied, ValueTooLong, MalformedJavaPath };
 
 // Applies one line (changed in place) to the fields. Keys "javapath",
 // "javaexe", "classpath" and "homedir", and the registration's keys of
 // service_settings.h, in any letter case; later lines
 // replace earlier ones, and "javapath" derives the executable only while it is
-// still empty. A value that would not fit changes nothing and gives
+// still empty. "javapath: auto:<major>" empties the directory, and the
+// executable unless "javaexe" named it, for the start to fill; a later
+// directory replaces it. A value that would not fit changes nothing and gives
 // ValueTooLong with *rejectedKey naming the key in lower case.
 SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, const char** rejectedKey);
 
@@ -59,7 +75,7 @@ SettingsLineOutcome applySettingsLine(char* line, const SettingsFields& fields, 
 // counts.
 typedef bool (*SettingsPieceReader)(char* buffer, int capacity, void* source);
 
-enum class SettingsFileOutcome { Loaded, ValueTooLong, NoJavaPath, NoClassPath };
+enum class SettingsFileOutcome { Loaded, ValueTooLong, NoJavaPath, NoClassPath, MalformedJavaPath };
 
 // The room of one line, leading blanks not counted: twice the class path's,
 // so that any value that fits its field fits the line with its key and
@@ -67,7 +83,7 @@ enum class SettingsFileOutcome { Loaded, ValueTooLong, NoJavaPath, NoClassPath }
 const int settingsLineCapacity = 8192;
 
 // Applies every line in turn until one is refused (ValueTooLong, with
-// *rejectedKey naming its key), then checks that the required "javapath" and
+// *rejectedKey naming its key, or MalformedJavaPath), then checks that the required "javapath" and
 // "classpath" were given. A line is read whole, however many pieces it takes,
 // and no part of it is ever a line of its own: a UTF-8 byte order mark that
 // starts the file is skipped (Notepad writes one), blanks before the key and

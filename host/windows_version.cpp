@@ -15,3 +15,11 @@ uint32_t windowsVersionNumber() {
   if (!GetVersionExA(&version)) return 0;
   return version.dwMajorVersion * 100 + version.dwMinorVersion;
 }
+
+
+bool windowsVersionAtLeast(uint32_t major, uint32_t minor) {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return false;
+  return version.dwMajorVersion > major || (version.dwMajorVersion == major && version.dwMinorVersion >= minor);
+}

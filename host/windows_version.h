@@ -12,3 +12,7 @@ uint32_t windowsMajorVersion();
 // for XP, 600 for Vista, 601 for 7 and Server 2008 R2, 602 for 8 and Server
 // 2012. 0 when it cannot be had.
 uint32_t windowsVersionNumber();
+
+// Whether the Windows is `major`.`minor` or later (false when the version
+// cannot be had).
+bool windowsVersionAtLeast(uint32_t major, uint32_t minor);

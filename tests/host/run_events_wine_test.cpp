@@ -70,7 +70,7 @@ class RunEvents : public ProbeService {
   Event started() {
     std::string pid;
     EXPECT_TRUE(probe.standIn.waitFor("pid=", 1000, &pid));
-    return {EVENTLOG_INFORMATION_TYPE, EVENT_SERVER_STARTED, pid};
+    return {EVENTLOG_INFORMATION_TYPE, EVENT_SERVER_STARTED, pid + "|the Java executable " + probe.standIn.exePath()};
   }
 
   void waitStopped(DWORD win32, DWORD specific) {
@@ -286,7 +286,8 @@ TEST(HostMessageTable, EveryEventHasItsTextInTheExecutable) {
     const char* inserts[2];
     const char* contains;
   } cases[] = {
-      {EVENT_SERVER_STARTED, {"4711", nullptr}, "started as process 4711."},
+      {EVENT_SERVER_STARTED, {"4711", "the Java executable C:\\jdk\\bin\\java.exe"},
+       "started as process 4711 with the Java executable C:\\jdk\\bin\\java.exe."},
       {EVENT_STOPPED_ON_REQUEST, {nullptr, nullptr}, "stopped on request."},
       {EVENT_ENDED_CLEANLY, {"0", ""}, "ended on its own with exit code 0; the service has stopped.\r\n"},
       {EVENT_CRASHED, {"3", "\r\nIts last output:\r\nboom"},

@@ -139,6 +139,12 @@ TEST(ServiceLogText, MarkerLines) {
       "2024-03-07 09:05:02 UlvaneWinservice: 6442450944 bytes of output were lost (process 4242): the log could "
       "not be written\n",
       line);
+  const char* runtime = "the Java runtime C:\\jdk-17.0.10, version 17.0.10, chosen by javapath auto:17";
+  ASSERT_TRUE(formatJavaRuntimeLine(time, 4242, runtime, line, sizeof line));
+  EXPECT_STREQ(
+      "2024-03-07 09:05:02 UlvaneWinservice: starting the Java runtime C:\\jdk-17.0.10, version 17.0.10, chosen by "
+      "javapath auto:17 (process 4242)\n",
+      line);
 }
 
 TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
@@ -155,6 +161,8 @@ TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
   EXPECT_FALSE(formatContinuationLine(time, 7, line, 30));
   EXPECT_STREQ("", line);
   EXPECT_FALSE(formatLostOutputLine(time, 7, 100, line, 30));
+  EXPECT_STREQ("", line);
+  EXPECT_FALSE(formatJavaRuntimeLine(time, 7, "the Java runtime C:\\j", line, 50));
   EXPECT_STREQ("", line);
 }
 

@@ -13,13 +13,15 @@ struct Fields {
   char javaExecutable[256] = {};
   char homeDirectory[256] = "C:\\";
   char classPath[4096] = {};
+  JavaRuntimeRequest javaRuntime = {};
   const char* rejected = nullptr;
   SettingsFileOutcome read(const std::string& file) {
     TextModeBytes bytes = {reinterpret_cast<const unsigned char*>(file.data()), file.size(), 0};
     SettingsFields view = {{javaDirectory, sizeof javaDirectory},
                            {javaExecutable, sizeof javaExecutable},
                            {homeDirectory, sizeof homeDirectory},
-                           {classPath, sizeof classPath}};
+                           {classPath, sizeof classPath},
+                           nullptr, &javaRuntime};
     return applySettingsFile(readTextModePiece, &bytes, view, &rejected);
   }
 };
@@ -124,6 +126,30 @@ TEST(SettingsFile, TheFirstRefusedValueEndsTheReading) {
                    std::string(300, 'j') + "\n"));
   EXPECT_STREQ("homedir", f.rejected);
   EXPECT_STREQ("C:\\", f.homeDirectory);
+}
+
+// With "auto:<major>" the file is complete without a directory; a bare
+// "auto" ends the reading, and the required keys count as ever.
+TEST(SettingsFile, JavaPathAutoStandsForTheJavaPath) {
+  struct Case {
+    std::string file;
+    SettingsFileOutcome outcome;
+    uint32_t major;
+  } cases[] = {
+      {"javapath: auto:17\nclasspath: C:\\a.jar\n", SettingsFileOutcome::Loaded, 17},
+      {"classpath: C:\\a.jar\njavapath: auto:17\r\n", SettingsFileOutcome::Loaded, 17},
+      {"javapath: auto:17\n", SettingsFileOutcome::NoClassPath, 17},
+      {"javapath: auto\nclasspath: C:\\a.jar\n", SettingsFileOutcome::MalformedJavaPath, 0},
+      {"javapath: auto:\nclasspath: C:\\a.jar\n", SettingsFileOutcome::MalformedJavaPath, 0},
+      {"javapath: auto:17\njavapath: auto\nclasspath: C:\\a.jar\n", SettingsFileOutcome::MalformedJavaPath, 17},
+      {"# javapath: auto\nclasspath: C:\\a.jar\n", SettingsFileOutcome::NoJavaPath, 0},
+  };
+  for (const Case& c : cases) {
+    Fields f;
+    EXPECT_EQ(c.outcome, f.read(c.file)) << c.file;
+    EXPECT_EQ(c.major, f.javaRuntime.autoMajor) << c.file;
+    EXPECT_STREQ("", f.javaDirectory) << c.file;
+  }
 }
 
 }  // namespace

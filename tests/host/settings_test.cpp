@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,11 +14,13 @@ struct Fields {
   char javaExecutable[256] = {};
   char homeDirectory[256] = "C:\\";
   char classPath[4096] = {};
+  JavaRuntimeRequest javaRuntime = {};
   SettingsFields view() {
     return {{javaDirectory, sizeof javaDirectory},
             {javaExecutable, sizeof javaExecutable},
             {homeDirectory, sizeof homeDirectory},
-            {classPath, sizeof classPath}};
+            {classPath, sizeof classPath},
+            nullptr, &javaRuntime};
   }
   SettingsLineOutcome apply(std::string line, const char** rejected = nullptr) {
     return applySettingsLine(&line[0], view(), rejected);
@@ -131,6 +134,43 @@ TEST(ApplySettingsLine, JavaExeWinsInEitherOrderAndLaterLinesReplaceEarlier) {
   emptied.apply("javapath: D:\\jdk\n");
   emptied.apply("javaexe:\n");
   EXPECT_STREQ("", emptied.javaExecutable);
+}
+
+// "auto:<major>" leaves the directory, and an executable not named by
+// "javaexe", to the start; the last "javapath" line counts.
+TEST(ApplySettingsLine, JavaPathAutoAsksForAMajorAndTheLastJavaPathCounts) {
+  struct Case {
+    std::vector<std::string> lines;
+    SettingsLineOutcome lastOutcome;
+    uint32_t major;
+    bool executableGiven;
+    const char* directory;
+    const char* executable;
+  } cases[] = {
+      {{"javapath: auto:17\n"}, SettingsLineOutcome::Applied, 17, false, "", ""},
+      {{"javapath: D:\\jdk\n", "JavaPath: Auto:21\n"}, SettingsLineOutcome::Applied, 21, false, "", ""},
+      {{"javapath: auto:17\n", "javapath: D:\\jdk\n"}, SettingsLineOutcome::Applied, 0, false, "D:\\jdk\\",
+       "D:\\jdk\\java.exe"},
+      {{"javaexe: E:\\j.exe\n", "javapath: auto:17\n"}, SettingsLineOutcome::Applied, 17, true, "", "E:\\j.exe"},
+      {{"javapath: auto:17\n", "javaexe: E:\\j.exe\n"}, SettingsLineOutcome::Applied, 17, true, "", "E:\\j.exe"},
+      {{"javaexe: E:\\j.exe\n", "javaexe:\n", "javapath: auto:8\n"}, SettingsLineOutcome::Applied, 8, false, "", ""},
+      {{"javapath: auto\n"}, SettingsLineOutcome::MalformedJavaPath, 0, false, "", ""},
+      {{"javapath: D:\\jdk\n", "javapath: auto:\n"}, SettingsLineOutcome::MalformedJavaPath, 0, false,
+       "D:\\jdk\\", "D:\\jdk\\java.exe"},
+      {{"javapath: auto:17\n", "javapath: AUTO:seventeen\n"}, SettingsLineOutcome::MalformedJavaPath, 17, false, "",
+       ""},
+      {{"javapath: autoexec\n"}, SettingsLineOutcome::Applied, 0, false, "autoexec\\", "autoexec\\java.exe"},
+  };
+  for (const Case& c : cases) {
+    Fields f;
+    SettingsLineOutcome last = SettingsLineOutcome::Ignored;
+    for (const std::string& line : c.lines) last = f.apply(line);
+    EXPECT_EQ(c.lastOutcome, last) << c.lines.back();
+    EXPECT_EQ(c.major, f.javaRuntime.autoMajor) << c.lines.back();
+    EXPECT_EQ(c.executableGiven, f.javaRuntime.executableGiven) << c.lines.back();
+    EXPECT_STREQ(c.directory, f.javaDirectory) << c.lines.back();
+    EXPECT_STREQ(c.executable, f.javaExecutable) << c.lines.back();
+  }
 }
 
 TEST(ApplySettingsLine, ValuesThatDoNotFitAreRefusedNamingTheKey) {

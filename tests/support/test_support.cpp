@@ -471,7 +471,8 @@ bool waitForServiceState(const char* name, DWORD state, DWORD timeoutMs, SERVICE
   });
 }
 
-StandIn::StandIn(const std::string& directory) : dir_(directory), exe_(directory + "\\stand_in_server.exe") {
+StandIn::StandIn(const std::string& directory, const char* exeName)
+    : dir_(directory), exe_(directory + "\\" + exeName) {
   copyFileTo(builtFile("stand_in_server.exe"), exe_);
 }
 

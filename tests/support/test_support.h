@@ -108,10 +108,11 @@ bool controlService(const char* name, DWORD control, SERVICE_STATUS* status, DWO
 bool queryService(const char* name, SERVICE_STATUS* status, DWORD* processId = nullptr);
 bool waitForServiceState(const char* name, DWORD state, DWORD timeoutMs, SERVICE_STATUS* last = nullptr);
 
-// The stand-in server manager, copied into a directory of the test's.
+// The stand-in server manager, copied into a directory of the test's (as
+// `exeName`: bin\java.exe of a Java runtime made by a test is "java.exe").
 class StandIn {
  public:
-  explicit StandIn(const std::string& directory);  // copies stand_in_server.exe there
+  explicit StandIn(const std::string& directory, const char* exeName = "stand_in_server.exe");
   const std::string& exePath() const { return exe_; }
   bool setBehaviour(const std::string& lines);  // the whole behaviour file
   std::vector<std::string> record() const;      // lines of the record so far

@@ -2,6 +2,7 @@
 // never a write past a field, every field stays terminated, and the outcome
 // agrees with the fields (a loaded file has both required values, a refusal
 // names a key).
+#include "java_runtime_choice.h"
 #include "settings.h"
 #include "text_mode_pieces.h"
 
@@ -34,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* classPath = new char[4096]();
   strcpy(homeDirectory, "C:\\");
   ServiceSettings* service = new ServiceSettings();
+  JavaRuntimeRequest javaRuntime = {};
   SettingsFields fields = {{javaDirectory, 256}, {javaExecutable, 256}, {homeDirectory, 256}, {classPath, 4096},
-                           service};
+                           service, &javaRuntime};
 
   TextModeBytes bytes = {data, size, 0};
   const char* rejected = nullptr;
@@ -47,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(directoryLength == 0 || javaDirectory[directoryLength - 1] == '\\');
   switch (outcome) {
     case SettingsFileOutcome::Loaded:
-      check(directoryLength > 0 && classPath[0] != '\0');
+      // "auto:<major>" leaves the directory to the start.
+      check((directoryLength > 0) != (javaRuntime.autoMajor != 0) && classPath[0] != '\0');
+      check(javaRuntime.autoMajor <= highestJavaMajor);
+      break;
+    case SettingsFileOutcome::MalformedJavaPath:
       break;
     case SettingsFileOutcome::ValueTooLong:
       check(rejected && isSettingsKey(rejected));
@@ -56,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(directoryLength == 0);
       break;
     case SettingsFileOutcome::NoClassPath:
-      check(directoryLength > 0 && classPath[0] == '\0');
+      check((directoryLength > 0 || javaRuntime.autoMajor) && classPath[0] == '\0');
       break;
   }
   for (const char* text : {service->account, service->start, service->dependencies, service->logDirectory})

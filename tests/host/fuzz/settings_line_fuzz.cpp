@@ -15,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line(reinterpret_cast<const char*>(data), size);
   char javaDirectory[256] = {}, javaExecutable[256] = {}, homeDirectory[256] = "C:\\", classPath[4096] = {};
   ServiceSettings service = {};
+  JavaRuntimeRequest javaRuntime = {};
   SettingsFields fields = {{javaDirectory, sizeof javaDirectory},
                            {javaExecutable, sizeof javaExecutable},
                            {homeDirectory, sizeof homeDirectory},
                            {classPath, sizeof classPath},
-                           &service};
+                           &service, &javaRuntime};
   const char* rejected = nullptr;
   SettingsLineOutcome outcome = applySettingsLine(&line[0], fields, &rejected);
   if (outcome == SettingsLineOutcome::ValueTooLong && !rejected) abort();
