@@ -41,9 +41,10 @@ class HostContext {
   char homeDirectory[256];
   char classPath[4096];
   char* environmentBlock;
-  ServerDefinition* definition;
+  // The one definition the host runs, never null.
+  ServerDefinition* const definition;
   // Why the last startServer failed: the Windows error code, or 0 when no
-  // system call failed (no definition, refused command line).
+  // system call failed (a refused command line).
   DWORD startFailureCode;
   // The message of a failed loadSettings, as written without its line end;
   // the service run reports it to the event log too.

@@ -23,7 +23,6 @@ class ServerDefinition {
  public:
   explicit ServerDefinition(HostContext& owner);
 
-  // In this order: the slots of the table of virtual operations.
   virtual void settingsLoaded();
   virtual const char* serviceName();
   virtual const char* displayName();

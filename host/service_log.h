@@ -70,9 +70,9 @@ void writeServerOutput(const char* bytes, size_t length);
 // The last lines of the Java process's output (output_tail.h).
 size_t serverOutputTail(char* buffer, size_t size);
 
-// Writes the STOPPED line, with the codes of the report that follows it; for
-// a run whose log is in use.
-void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
+// Writes the STOPPED line, with the codes of the report that follows it and,
+// when not null, why the run ended so; for a run whose log is in use.
+void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode, const char* why = nullptr);
 
 // After the run's last line, before the STOPPED report (see above).
 void releaseServiceLog();
