@@ -59,6 +59,7 @@ StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t c
   const bool startPending = record.currentState == service_status::startPending;
   switch (event) {
     case StatusEvent::StartPending:
+      if (record.currentState != 0) return step;
       setStartPending(record, controlsAccepted);
       break;
     case StatusEvent::StartCycle:

@@ -96,8 +96,9 @@ struct StatusStep {
 };
 
 // Applies the event to the status; after the final STOPPED nothing is
-// reported and nothing changes. A start cycle and RUNNING change and report
-// only a pending start: a stop taken during the start stays STOP_PENDING.
+// reported and nothing changes. START_PENDING is only the first report; a
+// start cycle and RUNNING change and report only a pending start: a stop
+// taken during the start stays STOP_PENDING.
 // The exit codes are used by Stopped only.
 StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t controlsAccepted,
                             uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
