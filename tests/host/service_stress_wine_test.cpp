@@ -125,7 +125,14 @@ TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresStartOneWatcher) {
 }
 
 TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
-  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\n"));
+  // A process that the stand-in starts holds the output pipe, so that the
+  // host lingers after STOPPED and the late interrogations reach it.
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\nspawn-grandchild=inheriting\n"));
+  struct Ender {
+    DWORD id;
+    ~Ender() { killProcess(id); }
+  } ender = {static_cast<DWORD>(strtoul(probe.standIn.value("grandchild").c_str(), nullptr, 10))};
+  ASSERT_NE(0u, ender.id);
   // While running an interrogation is answered without the one-second delay
   // of a pending stop: five of them take less than five of those delays,
   // however busy the machine.
