@@ -11,7 +11,7 @@
 // watcher) reads them only after it has seen processStarted true.
 #pragma once
 
-#include "pipe_drain.h"
+#include "output_pipe_drain.h"
 
 #include <windows.h>
 

@@ -26,7 +26,7 @@
 //     main thread marks that it has seen the end, and the marks as they stood
 //     then decide how the run ended (run_end.h). The drain then takes what
 //     the output pipe holds, within a few milliseconds and at most one
-//     pipe's size (pipe_drain.h), whatever still writes into it: servers
+//     pipe's size (output_pipe_drain.h), whatever still writes into it: servers
 //     that the Java process started may hold it for good.
 //  2. The way it ended gives the final codes (classifyRunEnd); the STOPPED
 //     line and the end event are written (run_announcements.h).

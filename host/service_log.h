@@ -4,7 +4,7 @@
 // by besideExecutable) takes their place.
 //
 // The Java process's output reaches the log through the writer, from the
-// drain of its output pipe (pipe_drain.h), and so do the host's marker lines.
+// drain of its output pipe (output_pipe_drain.h), and so do the host's marker lines.
 // The writer takes one write at a time, starts a line of the host on a line of
 // its own, moves the log aside whenever it has passed its limit, and never
 // makes a writer wait: a write that fails is dropped and counted, and the next

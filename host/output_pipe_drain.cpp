@@ -1,7 +1,7 @@
-#include "pipe_drain.h"
+#include "output_pipe_drain.h"
 
 #include "output_pipe_calls.h"
-#include "pipe_security.h"
+#include "output_pipe_security.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@ bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
   // must be the first instance of its name, or the write end could connect
   // to a pipe that another local process made under that name beforehand.
   // Remote clients are refused by the pipe from Vista on, and by its DACL
-  // everywhere (pipe_security.h). Windows 2000 before its second service pack
+  // everywhere (output_pipe_security.h). Windows 2000 before its second service pack
   // knows neither flag: the pipe is then made without them.
   PipeSecurity security;
   if (!makePipeSecurity(&security)) return false;
