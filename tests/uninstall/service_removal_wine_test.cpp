@@ -230,6 +230,30 @@ TEST_F(ServiceRemoval, ARunningServiceIsStoppedByItsStopByteEndedDeletedAndItsDi
   EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
 }
 
+// An administrator stops the service, then removes the product at once, as
+// an upgrade or an uninstall after "net stop" does: STOPPED means the host's
+// files are free, so nothing is left for the next restart and the service's
+// name is free again.
+TEST_F(ServiceRemoval, AServiceStoppedJustBeforeTheRemovalLeavesNothingBehind) {
+  HostCopy host{"Ulvane stopped before"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  EXPECT_EQ(0u, exitCode) << "3010: something was left for the next restart";
+  EXPECT_FALSE(processAlive(hostId));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  waitForSelfRemoval(executable, temporary_, selfRemovalTimeout);
+  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
+}
+
 TEST_F(ServiceRemoval, AStoppedRegisteredServiceIsDeleted) {
   HostCopy host{"Ulvane stopped service"};
   ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
