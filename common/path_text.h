@@ -6,6 +6,19 @@
 // Windows takes '/' for '\' in a path.
 inline bool isPathSeparator(char c) { return c == '\\' || c == '/'; }
 
+// True for a name that cannot reach outside the directory it is taken
+// relative to (the installation directory): no colon (so no drive letter or
+// stream name) and no component that Windows would read as the parent
+// directory. Components are separated by '\' or '/'; a component of dots and
+// blanks only, with two dots or more, counts as ".." because Windows drops
+// trailing dots and blanks from a component. The uninstaller skips a listed
+// name that is not safe, and the append tool refuses it.
+bool isSafeRelativeName(const char* name);
+
+// The file name of `path`: what follows its last separator ('\' or '/'),
+// the whole path when it has none.
+const char* fileNameOf(const char* path);
+
 // The directory part of `path`: everything before its last backslash, and
 // that backslash too when `withBackslash`. False, with `directory` empty, when
 // the path has no backslash or the part does not fit `size` bytes. `directory`

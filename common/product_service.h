@@ -7,6 +7,8 @@
 #define ULVANE_PRODUCT_SERVICE_NAME "UlvaneServerManager"
 
 const char productServiceName[] = ULVANE_PRODUCT_SERVICE_NAME;
+// The host's executable as shipped: the program the service runs.
+const char productHostExecutableName[] = "UlvaneWinservice.exe";
 
 // After a stop request the host's watcher raises the checkpoint once a cycle
 // and ends the Java process by force after the last cycle.

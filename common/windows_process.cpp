@@ -31,3 +31,14 @@ EnvironmentRead readEnvironmentVariable(const char* name, char* value, size_t si
   if (length) *length = n;
   return EnvironmentRead::Read;
 }
+
+bool runsOn64BitWindows() {
+  typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, BOOL*);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  IsWow64ProcessFunction isWow64 =
+      kernel ? reinterpret_cast<IsWow64ProcessFunction>(
+                   reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+             : nullptr;
+  BOOL wow64 = FALSE;
+  return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+}

@@ -1,5 +1,5 @@
-// What the programs ask Windows about their own process: a module's path and
-// an environment variable.
+// What the programs ask Windows about their own process: a module's path, an
+// environment variable, whether it runs on 64-bit Windows.
 #pragma once
 
 #include <windows.h>
@@ -19,3 +19,7 @@ enum class EnvironmentRead { Missing, Read, TooLong };
 // `length` is given it receives the value's length in characters, also for
 // TooLong.
 EnvironmentRead readEnvironmentVariable(const char* name, char* value, size_t size, size_t* length);
+
+// True when this 32-bit program runs on 64-bit Windows (IsWow64Process, where
+// the system has it: Windows 2000 does not).
+bool runsOn64BitWindows();

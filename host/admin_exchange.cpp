@@ -25,8 +25,15 @@ struct Sockets {
   int(WINAPI* connectTo)(SOCKET, const sockaddr*, int);
   int(WINAPI* sendOn)(SOCKET, const char*, int, int);
   int(WINAPI* receive)(SOCKET, char*, int, int);
+  int(WINAPI* setOption)(SOCKET, int, int, const char*, int);
+  int(WINAPI* lastError)();
   int(WINAPI* close)(SOCKET);
 };
+
+// The longest any one send or receive of the exchange may wait: it runs on
+// the control handler's thread, which a peer that accepts the connection and
+// then says nothing must not hold for good.
+const DWORD exchangeStepLimitMs = 5000;
 
 template <typename Function>
 bool find(HMODULE library, const char* name, Function& function) {
@@ -42,6 +49,7 @@ bool loadSockets(Sockets& s) {
       find(s.library, "inet_addr", s.address) && find(s.library, "htons", s.toNetworkOrder) &&
       find(s.library, "socket", s.open) && find(s.library, "connect", s.connectTo) &&
       find(s.library, "send", s.sendOn) && find(s.library, "recv", s.receive) &&
+      find(s.library, "setsockopt", s.setOption) && find(s.library, "WSAGetLastError", s.lastError) &&
       find(s.library, "closesocket", s.close))
     return true;
   FreeLibrary(s.library);
@@ -64,7 +72,23 @@ hostent* findHost(const Sockets& s, const char* name) {
   return s.hostByAddress(reinterpret_cast<const char*>(&address), 4, AF_INET);
 }
 
-// Connects and makes the exchange; false when no connection was made.
+// Both directions of the socket bounded in time (the option's value is in
+// milliseconds).
+bool boundInTime(const Sockets& s, SOCKET socket) {
+  const DWORD limit = exchangeStepLimitMs;
+  const char* value = reinterpret_cast<const char*>(&limit);
+  return s.setOption(socket, SOL_SOCKET, SO_RCVTIMEO, value, sizeof limit) == 0 &&
+         s.setOption(socket, SOL_SOCKET, SO_SNDTIMEO, value, sizeof limit) == 0;
+}
+
+// The peer's answer, whatever it says: a peer that closes or resets the
+// connection has answered too. False only when the time limit ended the wait.
+bool answered(const Sockets& s, SOCKET socket, char* buffer, int size) {
+  return s.receive(socket, buffer, size, 0) != SOCKET_ERROR || s.lastError() != WSAETIMEDOUT;
+}
+
+// Connects and makes the exchange; false when no connection was made or the
+// peer did not answer in time.
 bool exchange(const Sockets& s, const char* hostName, int adminPort, const char* adminPassword) {
   hostent* host = findHost(s, hostName);
   if (!host || !host->h_addr_list || !host->h_addr_list[0]) return false;
@@ -75,7 +99,7 @@ bool exchange(const Sockets& s, const char* hostName, int adminPort, const char*
 
   Connection c = {&s, s.open(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
   if (c.socket == INVALID_SOCKET) return false;
-  if (s.connectTo(c.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (!boundInTime(s, c.socket) || s.connectTo(c.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     s.close(c.socket);
     return false;
   }
@@ -83,11 +107,13 @@ bool exchange(const Sockets& s, const char* hostName, int adminPort, const char*
   int length = snprintf(buffer, sizeof buffer, "PWD=%s\r\n", adminPassword);
   // A password is at most 259 characters, so the line always fits.
   sendAll(sendToSocket, &c, buffer, static_cast<size_t>(length));
-  s.receive(c.socket, buffer, sizeof buffer, 0);
-  sendAll(sendToSocket, &c, "shutdown\r\n", 10);
-  s.receive(c.socket, buffer, sizeof buffer, 0);
+  bool done = answered(s, c.socket, buffer, sizeof buffer);
+  if (done) {
+    sendAll(sendToSocket, &c, "shutdown\r\n", 10);
+    done = answered(s, c.socket, buffer, sizeof buffer);
+  }
   s.close(c.socket);
-  return true;
+  return done;
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ void writeHostLine(char* line, size_t size) {
 bool openServiceLogWhenStandardErrorIsMissing() {
   if (standardErrorUsable()) return false;
   ServiceLogWriter& w = serviceLogWriter;
-  if (!besideExecutable(hostContext.executablePath, ".log", w.path, sizeof w.path)) return false;
+  if (!serviceLogPath(hostContext.executablePath, w.path, sizeof w.path)) return false;
   Hold hold;
   if (!openLocked()) return false;
   // At the start as during the run; the start line comes first in a new log.

@@ -12,26 +12,12 @@ bool fail(char* buffer, size_t size) {
   return false;
 }
 
-// Copies `length` bytes of `head` and then `tail` (with its terminator) into
-// `buffer` when the whole fits.
-bool join(const char* head, size_t length, const char* tail, char* buffer, size_t size) {
-  size_t tailLength = strlen(tail);
-  if (length + tailLength + 1 > size) return fail(buffer, size);
-  memmove(buffer, head, length);
-  memcpy(buffer + length, tail, tailLength + 1);
-  return true;
-}
-
 bool formatted(int written, char* buffer, size_t size) {
   if (written < 0 || static_cast<size_t>(written) >= size) return fail(buffer, size);
   return true;
 }
 
 }  // namespace
-
-bool rotatedLogPath(const char* logPath, char* buffer, size_t size) {
-  return join(logPath, strlen(logPath), ".1", buffer, size);
-}
 
 bool logNeedsRotation(uint64_t logSize) { return logSize > serviceLogLimitBytes; }
 

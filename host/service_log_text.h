@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "service_log_names.h"  // the log's and its old copy's names
+
 // A log larger than this, at the start of a run or before any write during
 // it, becomes "<log>.1" (the one old copy kept), so the log cannot grow
 // without bound: each file holds at most the limit and one write.
@@ -13,9 +15,6 @@ const uint64_t serviceLogLimitBytes = 10u * 1024u * 1024u;
 // letting it be renamed), the next attempt comes after this much more.
 const uint64_t serviceLogRetryStepBytes = 1024u * 1024u;
 
-// Where the old log goes: `logPath` with ".1" appended. False, with `buffer`
-// empty, when that does not fit.
-bool rotatedLogPath(const char* logPath, char* buffer, size_t size);
 
 bool logNeedsRotation(uint64_t logSize);
 // Before a write during the run: whether to move the log aside now, given the

@@ -3,6 +3,7 @@
 
 #include "ascii_text.h"
 #include "long_path.h"
+#include "path_text.h"
 #include "process_access_calls.h"
 
 namespace {
@@ -54,7 +55,36 @@ HANDLE keptWhenHost(HANDLE process, const char* hostImage) {
   return nullptr;
 }
 
+struct HostSearch {
+  const char* hostImage;
+  const char* hostFile;  // its file name, as a snapshot names a process's executable
+  HANDLE* processes;
+  bool* mayEnd;
+  size_t capacity;
+  size_t found;
+};
+
+void openWhenHost(DWORD processId, const char* executableFile, void* context) {
+  HostSearch& search = *static_cast<HostSearch*>(context);
+  // Older systems may give a full path: only its file name is compared.
+  if (search.found == search.capacity || processId == GetCurrentProcessId() ||
+      !equalsIgnoringAsciiCase(fileNameOf(executableFile), search.hostFile))
+    return;
+  bool mayEnd = false;
+  if (HANDLE process = openHostProcess(processId, search.hostImage, &mayEnd)) {
+    search.processes[search.found] = process;
+    search.mayEnd[search.found] = mayEnd;
+    ++search.found;
+  }
+}
+
 }  // namespace
+
+size_t openProcessesRunningHost(const char* hostImage, HANDLE* processes, bool* mayEnd, size_t capacity) {
+  HostSearch search = {hostImage, fileNameOf(hostImage), processes, mayEnd, capacity, 0};
+  if (!*search.hostFile || !visitProcesses(openWhenHost, &search)) return 0;
+  return search.found;
+}
 
 HANDLE openHostProcess(DWORD processId, const char* hostImage, bool* mayEnd) {
   *mayEnd = false;

@@ -14,3 +14,11 @@
 // cannot be shown to run the host: such a process is neither ended nor
 // waited for.
 HANDLE openHostProcess(DWORD processId, const char* hostImage, bool* mayEnd);
+
+// The processes that still run `hostImage` when no service names them any
+// more (a host that lingers after its STOPPED report): every process of a
+// snapshot of the system whose executable's file name is the host's, opened
+// by openHostProcess, which keeps only those shown to run it. Up to
+// `capacity` of them into `processes`, with whether each may be ended; gives
+// how many.
+size_t openProcessesRunningHost(const char* hostImage, HANDLE* processes, bool* mayEnd, size_t capacity);

@@ -1,5 +1,7 @@
 #include "process_access_calls.h"
 
+#include <tlhelp32.h>
+
 #include <cstring>
 
 BOOL openProcessToken(DWORD access, HANDLE* token) { return OpenProcessToken(GetCurrentProcess(), access, token); }
@@ -74,4 +76,18 @@ BOOL processImagePath(HANDLE process, char* path, DWORD size) {
   }
   path[0] = '\0';
   return FALSE;
+}
+
+BOOL visitProcesses(ProcessVisitor visit, void* context) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return FALSE;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';
+    visit(entry.th32ProcessID, entry.szExeFile, context);
+    entry.dwSize = sizeof entry;
+  }
+  CloseHandle(snapshot);
+  return TRUE;
 }

@@ -1,6 +1,6 @@
-// The uninstaller's calls that open the product's host process, read the
-// path of the program it runs, and adjust the privilege that opening it may
-// need. Wine has no process access control, so
+// The uninstaller's calls that find and open the product's host process,
+// read the path of the program it runs, and adjust the privilege that opening
+// it may need. Wine has no process access control, so
 // a test program links a recording version of this file in its place and
 // plays a token that holds SeDebugPrivilege or not.
 #pragma once
@@ -26,3 +26,9 @@ DWORD imageQueryAccess();
 // else by GetModuleFileNameExA of psapi.dll. False when neither gives it
 // whole.
 BOOL processImagePath(HANDLE process, char* path, DWORD size);
+
+// Each process of a Toolhelp snapshot of the system (Windows 2000 has it),
+// its id and the file name of its executable as the snapshot gives it, to
+// `visit` in turn. FALSE when no snapshot can be had.
+typedef void (*ProcessVisitor)(DWORD processId, const char* executableFile, void* context);
+BOOL visitProcesses(ProcessVisitor visit, void* context);

@@ -66,10 +66,12 @@ void formatLogLine(const LogTime& time, const char* text, char* line, size_t siz
   memcpy(line + end, "\r\n", 3);
 }
 
-void nameFateText(const ListedNameReport& report, const char* errorText, char* text, size_t size) {
+namespace {
+
+void fateText(const char* kind, const ListedNameReport& report, const char* errorText, char* text, size_t size) {
   if (size == 0) return;
   text[0] = '\0';
-  appendText(text, size, report.directory ? "directory " : "file ");
+  appendText(text, size, kind);
   appendText(text, size, report.path[0] || !report.name ? report.path : report.name);
   appendText(text, size, ": ");
   // A directory is scheduled after the files in it, not for being in use.
@@ -101,6 +103,16 @@ void nameFateText(const ListedNameReport& report, const char* errorText, char* t
     }
     appendText(text, size, ")");
   }
+}
+
+}  // namespace
+
+void nameFateText(const ListedNameReport& report, const char* errorText, char* text, size_t size) {
+  fateText(report.directory ? "directory " : "file ", report, errorText, text, size);
+}
+
+void hostLogFateText(const ListedNameReport& report, const char* errorText, char* text, size_t size) {
+  fateText("host log ", report, errorText, text, size);
 }
 
 void endText(const RemovalOutcome& outcome, int exitCode, char* text, size_t size) {

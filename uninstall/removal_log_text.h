@@ -27,6 +27,10 @@ void formatLogLine(const LogTime& time, const char* text, char* line, size_t siz
 // `errorText` is the system's text for the report's error (may be null).
 void nameFateText(const ListedNameReport& report, const char* errorText, char* text, size_t size);
 
+// The same for a log of the service's host, which the uninstaller removes
+// whether it was listed or not: "host log PATH: removed" and so on.
+void hostLogFateText(const ListedNameReport& report, const char* errorText, char* text, size_t size);
+
 // The last line: the exit code and the counts of what stayed and of what
 // goes at the next restart. `exitCode` is the silent run's code, or, for the
 // interactive run (whose exit code is always 0), -1.

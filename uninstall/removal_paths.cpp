@@ -6,37 +6,8 @@
 #include "path_text.h"
 #include "removal_paths.h"
 
-namespace {
-
-// A component that Windows resolves to the parent directory: "..", and also
-// "...", ".. " and the like, since trailing dots and blanks are dropped.
-bool climbsUp(const char* component, size_t length) {
-  size_t dots = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (component[i] == '.')
-      ++dots;
-    else if (component[i] != ' ')
-      return false;
-  }
-  return dots >= 2;
-}
-
-}  // namespace
-
 bool installDirectoryOf(const char* executablePath, char* directory, size_t size) {
   return directoryOfPath(executablePath, true, directory, size);
-}
-
-bool isSafeRelativeName(const char* name) {
-  if (strchr(name, ':')) return false;
-  const char* component = name;
-  for (const char* p = name;; ++p) {
-    if (*p == '\0' || isPathSeparator(*p)) {
-      if (climbsUp(component, static_cast<size_t>(p - component))) return false;
-      if (*p == '\0') return true;
-      component = p + 1;
-    }
-  }
 }
 
 bool formRemovalPath(const char* installDirectory, const char* name, char* path, size_t size) {

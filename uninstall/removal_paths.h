@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "path_text.h"  // isSafeRelativeName
+
 // Capacity of the install directory and of the removal path: at most 259
 // characters and the terminating zero.
 const size_t removalPathSize = 260;
@@ -20,13 +22,6 @@ bool installDirectoryOf(const char* executablePath, char* directory, size_t size
 // left empty, when the name is unsafe (see isSafeRelativeName) or the whole
 // path would not fit `size` bytes; such a name is skipped, never cut short.
 bool formRemovalPath(const char* installDirectory, const char* name, char* path, size_t size);
-
-// True for a name that cannot reach outside the install directory: no colon
-// (so no drive letter or stream name) and no component that Windows would read
-// as the parent directory. Components are separated by '\' or '/'; a component
-// of dots and blanks only, with two dots or more, counts as ".." because
-// Windows drops trailing dots and blanks from a component.
-bool isSafeRelativeName(const char* name);
 
 // The path ends in ".cmd", ignoring the case of ASCII letters.
 bool hasCmdSuffix(const char* path);

@@ -6,6 +6,7 @@
 #include "ascii_text.h"
 #include "path_text.h"
 #include "removal_paths.h"
+#include "service_log_names.h"
 #include "service_paths.h"
 
 bool registeredProgramPath(const char* binaryPath, char* program, size_t size) {
@@ -57,8 +58,7 @@ bool liesInsideDirectory(const char* path, const char* directory) {
 
 bool hostLogNames(const char* hostName, char* log, char* rotated, size_t size) {
   // As the host names them: its log beside it, and the one old copy.
-  if (besideExecutable(hostName, ".log", log, size) && besideExecutable(hostName, ".log.1", rotated, size))
-    return true;
+  if (serviceLogPath(hostName, log, size) && rotatedLogPath(log, rotated, size)) return true;
   if (size) log[0] = rotated[0] = '\0';
   return false;
 }

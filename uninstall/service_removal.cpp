@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ascii_text.h"
 #include "host_process.h"
 #include "long_path.h"
 #include "path_text.h"
@@ -23,6 +24,12 @@ const DWORD statusPollMs = 250;
 const DWORD stopWaitMs = stopWatcherCycles * stopWatcherCycleMs + 20000;
 // A process that has been told to end is gone in a moment.
 const DWORD processEndWaitMs = 10000;
+// A host found after its service reported STOPPED only lingers: it is given
+// this long to exit by itself, then ended.
+const DWORD lingeringHostWaitMs = 5000;
+// Hosts of this installation looked for at once: the service's, and a
+// second one started while the first lingered.
+const size_t largestHostCount = 8;
 
 enum class Program { Inside, Elsewhere, Unknown };
 
@@ -82,13 +89,38 @@ bool stopAndWait(SC_HANDLE service) {
   }
 }
 
+// The host's processes that outlived their service's STOPPED report (it was
+// stopped just before the uninstaller ran): each is waited for within a
+// bound, then ended when it may be; one that may not be ended is waited for
+// through its whole linger.
+void endLingeringHosts(const char* hostImage) {
+  HANDLE hosts[largestHostCount];
+  bool mayEnd[largestHostCount];
+  size_t count = openProcessesRunningHost(hostImage, hosts, mayEnd, largestHostCount);
+  DWORD start = GetTickCount();
+  for (size_t i = 0; i < count; ++i) {
+    DWORD bound = mayEnd[i] ? lingeringHostWaitMs : lingerAfterStopMs + processEndWaitMs;
+    DWORD waited = GetTickCount() - start;
+    if (WaitForSingleObject(hosts[i], waited < bound ? bound - waited : 0) == WAIT_TIMEOUT && mayEnd[i]) {
+      TerminateProcess(hosts[i], 1);
+      WaitForSingleObject(hosts[i], processEndWaitMs);
+    }
+    CloseHandle(hosts[i]);
+  }
+}
+
 // True once the service has reported STOPPED; its host's process, when it
 // still runs `hostImage`, is then ended and waited for, so that its
 // executable can be deleted.
 bool stopService(SC_HANDLE service, const char* hostImage) {
   SERVICE_STATUS_PROCESS status;
   if (!queryStatus(service, &status)) return false;
-  if (status.dwCurrentState == SERVICE_STOPPED) return true;
+  if (status.dwCurrentState == SERVICE_STOPPED) {
+    // The Service Control Manager names no process any more, but the host
+    // may still run.
+    endLingeringHosts(hostImage);
+    return true;
+  }
   // Opened while the service still runs: once STOPPED the Service Control
   // Manager names no process, and the open handle keeps its id from naming
   // another process later. Without the right to end it, it can still be
@@ -135,29 +167,67 @@ void removeEventSource(const char* installDirectory) {
   }
 }
 
-// The host writes its log beside itself, whether the installer listed it or
-// not; with the service gone nothing writes it any more, and left behind it
-// would keep the installation directory.
-void removeHostLogs(const char* installDirectory, const char* hostName) {
+// Adds `host`'s two log names to `names` (`*used` bytes taken of `size`),
+// unless `host` is one of the `*hosts` hosts whose logs are there already.
+void addHostLogs(const char* host, char* names, size_t size, size_t* used, uint32_t* count, const char** hosts,
+                 size_t* hostCount) {
+  if (!*host || *hostCount == largestHostCount) return;
+  for (size_t i = 0; i < *hostCount; ++i)
+    if (equalsIgnoringAsciiCase(hosts[i], host)) return;
   char log[removalPathSize];
   char rotated[removalPathSize];
-  if (!hostLogNames(hostName, log, rotated, sizeof log)) return;
+  if (!hostLogNames(host, log, rotated, sizeof log)) return;
+  size_t logLength = strlen(log) + 1;
+  size_t rotatedLength = strlen(rotated) + 1;
+  if (logLength + rotatedLength > size - *used) return;
+  memcpy(names + *used, log, logLength);
+  memcpy(names + *used + logLength, rotated, rotatedLength);
+  *used += logLength + rotatedLength;
+  *count += 2;
+  hosts[(*hostCount)++] = host;
+}
+
+struct HostLogSink {
+  ListedNameSink sink;
+  void* context;
+};
+
+// Only a log that was there is told: most hosts never had an old copy.
+void tellPresentLog(const ListedNameReport& report, void* context) {
+  const HostLogSink& to = *static_cast<const HostLogSink*>(context);
+  if (report.fate != ListedFate::absent && report.fate != ListedFate::unsafe && to.sink) to.sink(report, to.context);
+}
+
+}  // namespace
+
+void removeHostLogs(const char* installDirectory, const char* registeredHost, const UninstallNameList& listedFiles,
+                    ListedNameSink sink, void* sinkContext) {
+  char names[2 * largestHostCount * removalPathSize];
+  size_t used = 0;
+  uint32_t count = 0;
+  const char* hosts[largestHostCount];
+  size_t hostCount = 0;
+  addHostLogs(registeredHost ? registeredHost : "", names, sizeof names, &used, &count, hosts, &hostCount);
+  const char* name = listedFiles.first;
+  for (uint32_t i = 0; i < listedFiles.count; ++i, name = nextUninstallName(name))
+    if (equalsIgnoringAsciiCase(fileNameOf(name), productHostExecutableName))
+      addHostLogs(name, names, sizeof names, &used, &count, hosts, &hostCount);
+  if (count == 0) return;
   // Removed as if the installer had listed them, with the same link checks;
   // a log still in use stays as it is.
   RemovalOperations operations = windowsRemoval;
   operations.renameAside = nullptr;
   operations.deleteAtRestart = nullptr;
-  char names[2 * removalPathSize];
-  size_t logLength = strlen(log) + 1;
-  size_t rotatedLength = strlen(rotated) + 1;
-  memcpy(names, log, logLength);
-  memcpy(names + logLength, rotated, rotatedLength);
-  removeListedNames(installDirectory, UninstallNameList{names, 2}, UninstallNameList{nullptr, 0}, operations);
+  HostLogSink to = {sink, sinkContext};
+  ListedRemovalTally tally;
+  tally.sink = tellPresentLog;
+  tally.sinkContext = &to;
+  removeListedNames(installDirectory, UninstallNameList{names, count}, UninstallNameList{nullptr, 0}, operations,
+                    &tally);
 }
 
-}  // namespace
-
-bool removeProductService(const char* installDirectory, ServiceFate* how) {
+bool removeProductService(const char* installDirectory, ServiceFate* how, char* hostName, size_t hostNameSize) {
+  if (hostName && hostNameSize) hostName[0] = '\0';
   ServiceFate fate = ServiceFate::noManager;
   if (SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT)) {
     SC_HANDLE service = OpenServiceA(manager, productServiceName,
@@ -168,9 +238,9 @@ bool removeProductService(const char* installDirectory, ServiceFate* how) {
     } else {
       // A service of that name whose program lies elsewhere belongs to
       // another installation and is left exactly as it is.
-      char hostName[servicePathSize];
+      char registeredHost[servicePathSize];
       char hostImage[servicePathSize];
-      Program program = registeredProgram(service, installDirectory, hostName, sizeof hostName, hostImage);
+      Program program = registeredProgram(service, installDirectory, registeredHost, sizeof registeredHost, hostImage);
       if (program == Program::Elsewhere) {
         fate = ServiceFate::another;
       } else if (program != Program::Inside) {
@@ -181,7 +251,7 @@ bool removeProductService(const char* installDirectory, ServiceFate* how) {
         fate = ServiceFate::notDeleted;
       } else {
         fate = ServiceFate::deleted;
-        removeHostLogs(installDirectory, hostName);
+        if (hostName && strlen(registeredHost) < hostNameSize) strcpy(hostName, registeredHost);
       }
       CloseServiceHandle(service);
     }

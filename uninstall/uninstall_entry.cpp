@@ -9,6 +9,7 @@
 #include "registry_tree.h"
 #include "removal_outcome.h"
 #include "service_paths.h"
+#include "windows_process.h"
 
 namespace {
 
@@ -28,14 +29,15 @@ bool removeIn(REGSAM view) {
   return opened == ERROR_FILE_NOT_FOUND;
 }
 
-enum class Entry { Missing, Ours, Other };
+// Unreadable: there, but not to be opened, so whose it is cannot be told.
+enum class Entry { Missing, Ours, Other, Unreadable };
 
 // Whose the key in `view` is, by the program its UninstallString starts.
 Entry entryIn(REGSAM view, const char* executablePath) {
   HKEY key = nullptr;
   LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey, 0, KEY_QUERY_VALUE | view, &key);
   if (opened == ERROR_FILE_NOT_FOUND) return Entry::Missing;
-  if (opened != ERROR_SUCCESS) return Entry::Other;
+  if (opened != ERROR_SUCCESS) return Entry::Unreadable;
   char value[servicePathSize];
   DWORD type = 0, size = sizeof value - 1;
   LONG read = RegQueryValueExA(key, "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
@@ -61,22 +63,24 @@ Entry entryIn(REGSAM view, const char* executablePath) {
 
 }  // namespace
 
-bool removeUninstallEntry() { return removeIn(0); }
+namespace {
+
+bool removeOursIn(REGSAM view, const char* executablePath) {
+  switch (entryIn(view, executablePath)) {
+    case Entry::Ours:
+      return removeIn(view);
+    case Entry::Unreadable:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool removeUninstallEntry(const char* executablePath) { return removeOursIn(0, executablePath); }
 
 bool removeUninstallEntryIn64BitView(const char* executablePath) {
-  if (!runsOn64BitWindows()) return true;
-  Entry entry = entryIn(KEY_WOW64_64KEY, executablePath);
-  if (entry != Entry::Ours) return true;
-  return removeIn(KEY_WOW64_64KEY);
+  return !runsOn64BitWindows() || removeOursIn(KEY_WOW64_64KEY, executablePath);
 }
 
-bool runsOn64BitWindows() {
-  typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, BOOL*);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  IsWow64ProcessFunction isWow64 =
-      kernel ? reinterpret_cast<IsWow64ProcessFunction>(
-                   reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-             : nullptr;
-  BOOL wow64 = FALSE;
-  return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
-}

@@ -72,6 +72,17 @@ void noteFate(const ListedNameReport& report, void* context) {
   writeLogLine(run.log, text);
 }
 
+// A log of the service's host that was there, removed or not.
+void noteHostLog(const ListedNameReport& report, void* context) {
+  RemovalRun& run = *static_cast<RemovalRun*>(context);
+  if (run.log.file == INVALID_HANDLE_VALUE) return;
+  char error[256] = "";
+  if (report.error) systemErrorText(report.error, error, sizeof error);
+  char text[logLineSize];
+  hostLogFateText(report, error, text, sizeof text);
+  writeLogLine(run.log, text);
+}
+
 void logLine(RemovalRun& run, const char* first, const char* second = "", const char* third = "") {
   if (run.log.file == INVALID_HANDLE_VALUE) return;
   char text[logLineSize] = "";
@@ -120,8 +131,11 @@ bool removeProduct(RemovalRun& run) {
 
   // Stopped first, so that the host's files are no longer in use.
   ServiceFate service = ServiceFate::noManager;
-  outcome->serviceLeft = !removeProductService(InstallDirectory, &service);
+  char host[removalPathSize];
+  outcome->serviceLeft = !removeProductService(InstallDirectory, &service, host, sizeof host);
   logLine(run, "service " ULVANE_PRODUCT_SERVICE_NAME ": ", serviceFateWords(service));
+  // With no service of this installation left, nothing writes the host's logs.
+  if (!outcome->serviceLeft) removeHostLogs(InstallDirectory, host, data.fileNames, noteHostLog, &run);
   ListedRemovalTally listed;
   listed.sink = noteFate;
   listed.sinkContext = &run;
@@ -148,8 +162,9 @@ bool removeProduct(RemovalRun& run) {
   }
   data.clear();
   // The key in either view counts: both are the product's entry.
-  outcome->keyLeft = !removeUninstallEntry();
-  logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey, outcome->keyLeft ? ": stayed" : ": deleted or not there");
+  outcome->keyLeft = !removeUninstallEntry(executablePath);
+  logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,
+          outcome->keyLeft ? ": stayed" : ": deleted, not there or another's");
   if (runsOn64BitWindows()) {
     outcome->keyLeft64 = !removeUninstallEntryIn64BitView(executablePath);
     logLine(run, "uninstall key HKEY_LOCAL_MACHINE\\", uninstallKey,

@@ -4,6 +4,7 @@
 #include "little_endian.h"
 #include "path_text.h"
 #include "product_service.h"
+#include "service_log_names.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,44 @@ TEST(LittleEndian, FieldsReadByteByByte) {
   EXPECT_EQ(0x5678u, readLittleEndian16(bytes));
   EXPECT_EQ(0x12345678u, readLittleEndian32(bytes));
   EXPECT_EQ(0xFF123456u, readLittleEndian32(bytes + 1));
+}
+
+// The one place the host's log names are formed, for the host and the
+// uninstaller alike.
+TEST(ServiceLogNames, TheLogBesideTheHostAndItsOldCopy) {
+  char log[64];
+  ASSERT_TRUE(serviceLogPath("C:\\Program Files\\Ulvane\\UlvaneWinservice.exe", log, sizeof log));
+  EXPECT_STREQ("C:\\Program Files\\Ulvane\\UlvaneWinservice.log", log);
+  ASSERT_TRUE(serviceLogPath("bin\\UlvaneWinservice.exe", log, sizeof log));
+  EXPECT_STREQ("bin\\UlvaneWinservice.log", log);
+  char rotated[64];
+  ASSERT_TRUE(rotatedLogPath(log, rotated, sizeof rotated));
+  EXPECT_STREQ("bin\\UlvaneWinservice.log.1", rotated);
+  // In place, and refused whole when it does not fit.
+  ASSERT_TRUE(rotatedLogPath(log, log, sizeof log));
+  EXPECT_STREQ("bin\\UlvaneWinservice.log.1", log);
+  EXPECT_FALSE(rotatedLogPath("a.log", rotated, 7));
+  EXPECT_STREQ("", rotated);
+  EXPECT_TRUE(rotatedLogPath("a.log", rotated, 8));
+  EXPECT_FALSE(serviceLogPath("C:\\a\\host.exe", log, 10));
+  EXPECT_STREQ("", log);
+}
+
+TEST(PathText, TheFileNameFollowsTheLastSeparator) {
+  EXPECT_STREQ("UlvaneWinservice.exe", fileNameOf("C:\\U\\x64\\UlvaneWinservice.exe"));
+  EXPECT_STREQ("b.exe", fileNameOf("a/b.exe"));
+  EXPECT_STREQ("b.exe", fileNameOf("b.exe"));
+  EXPECT_STREQ("", fileNameOf("C:\\U\\"));
+}
+
+TEST(LittleEndian, OneWriterForTheFieldsTheReadersRead) {
+  unsigned char bytes[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+  writeLittleEndian(bytes + 1, 0x12345678u, 4);
+  EXPECT_EQ(0x12345678u, readLittleEndian32(bytes + 1));
+  EXPECT_EQ(0x78, bytes[1]);
+  EXPECT_EQ(0xAA, bytes[0]);
+  EXPECT_EQ(0xAA, bytes[5]);
+  writeLittleEndian(bytes, 0xBEEF, 2);
+  EXPECT_EQ(0xBEEF, readLittleEndian16(bytes));
+  EXPECT_EQ(0x56, bytes[2]) << "a 16-bit field writes two bytes only";
 }

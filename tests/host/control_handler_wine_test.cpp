@@ -73,7 +73,7 @@ TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOn
 TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   handle(SERVICE_CONTROL_STOP);
-  waitUntil(Deadline(150000), [&] { return reports().back().checkPoint >= 125; });
+  ASSERT_TRUE(waitUntil(Deadline(150000), [&] { return reports().back().checkPoint >= 125; }));
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0));
   handle(SERVICE_CONTROL_INTERROGATE);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 5000)) << "well before the watcher's 180 seconds";
@@ -86,7 +86,9 @@ TEST_F(ControlHandler, AnInterrogationPastCheckpoint120EndsTheJavaProcess) {
     if (r.state == SERVICE_STOP_PENDING && r.checkPoint > 125) interrogationForced = true;
   EXPECT_TRUE(interrogationForced) << "the interrogation reports its raised checkpoint";
   // The watcher's next cycles come after the end: none reports.
-  Sleep(1500);
+  size_t stoppedAt = reports().size();
+  EXPECT_FALSE(waitUntil(Deadline(1500), [&] { return reports().size() > stoppedAt; }))
+      << "a report after the final STOPPED";
   expectOneStoppedLast();
   EXPECT_EQ(0u, reports().back().checkPoint);
 }
@@ -120,8 +122,9 @@ TEST_F(ControlHandler, ControlsHandledAfterTheFinalReportReportNothing) {
   handle(SERVICE_CONTROL_STOP);
   handle(SERVICE_CONTROL_SHUTDOWN);
   EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 500u) << "no stop is in progress any more";
-  Sleep(1500);  // a watcher, had one been started, would have reported by now
-  EXPECT_EQ(before, reports().size());
+  // A watcher, had one been started, would report within a second.
+  EXPECT_FALSE(waitUntil(Deadline(1500), [&] { return reports().size() > before; }))
+      << "a report after the final STOPPED";
   expectOneStoppedLast();
   EXPECT_EQ("x", probe.standIn.stdinBytes());
 }

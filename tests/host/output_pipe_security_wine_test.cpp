@@ -117,6 +117,29 @@ TEST_P(OutputPipeCalls, RemoteClientsAreRefusedFromVistaOnAndTheClientEndAllowsI
   EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
 }
 
+// Windows 2000 before its second service pack refuses the two flags it does
+// not know with ERROR_INVALID_PARAMETER: the pipe is then made again without
+// them, and still with the host's own descriptor, never the default security.
+TEST_P(OutputPipeCalls, AWindowsThatRefusesTheNewerFlagsGetsThePipeWithoutThemAndWithTheDescriptor) {
+  ASSERT_TRUE(setWindowsVersionFor("host_control_probe.exe", GetParam().version));
+  ASSERT_TRUE(writeFile(probe.dir + "\\probe.old-pipe-flags", ""));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\n"));
+  std::vector<std::string> calls;
+  for (const std::string& line : logLines())
+    if (line.compare(0, 12, "output-pipe ") == 0) calls.push_back(line);
+  const DWORD openMode = PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED;
+  const DWORD pipeMode = GetParam().vista ? PIPE_REJECT_REMOTE_CLIENTS : 0;
+  std::vector<std::string> expected = {
+      "output-pipe open-mode=" + std::to_string(openMode | FILE_FLAG_FIRST_PIPE_INSTANCE) +
+          " pipe-mode=" + std::to_string(pipeMode) + " descriptor=1 inheritable=0 created=0",
+      "output-pipe open-mode=" + std::to_string(openMode) + " pipe-mode=0 descriptor=1 inheritable=0 created=1"};
+  EXPECT_EQ(expected, calls);
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  EXPECT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
+  EXPECT_EQ("x", probe.standIn.stdinBytes());
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OutputPipeCalls,
                          ::testing::Values(VersionCase{"win2k", false}, VersionCase{"winxp", false},
                                            VersionCase{"vista", true}, VersionCase{"win10", true}),

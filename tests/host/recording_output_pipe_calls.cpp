@@ -7,6 +7,10 @@
 //   output-wait process-ended tick=T   (the drain's wait has seen the end)
 // A file "probe.wait-fails" beside the program, holding a number N, makes the
 // drain's next N waits fail (WAIT_FAILED, error 6), as Windows may.
+// With a file "probe.old-pipe-flags" beside the probe, the pipe's create
+// behaves as on Windows 2000 before its second service pack: a mode with
+// FILE_FLAG_FIRST_PIPE_INSTANCE or PIPE_REJECT_REMOTE_CLIENTS is refused with
+// ERROR_INVALID_PARAMETER, without passing the call on.
 #include "output_pipe_calls.h"
 #include "probe_log.h"
 
@@ -20,11 +24,20 @@ std::string securityText(const SECURITY_ATTRIBUTES* security) {
          " inheritable=" + (security && security->bInheritHandle ? "1" : "0");
 }
 
+bool flagsOfLaterWindows(DWORD openMode, DWORD pipeMode) {
+  return (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) || (pipeMode & PIPE_REJECT_REMOTE_CLIENTS);
+}
+
 }  // namespace
 
 HANDLE createOutputPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD inboundBytes,
                         SECURITY_ATTRIBUTES* security) {
-  HANDLE pipe = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, inboundBytes, 0, security);
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  if (flagsOfLaterWindows(openMode, pipeMode) &&
+      GetFileAttributesA(besideProbe("probe.old-pipe-flags").c_str()) != INVALID_FILE_ATTRIBUTES)
+    SetLastError(ERROR_INVALID_PARAMETER);
+  else
+    pipe = CreateNamedPipeA(name, openMode, pipeMode, 1, 0, inboundBytes, 0, security);
   probeLogAfterCall("output-pipe open-mode=" + std::to_string(openMode) + " pipe-mode=" + std::to_string(pipeMode) +
                     securityText(security) + " created=" + (pipe != INVALID_HANDLE_VALUE ? "1" : "0"));
   return pipe;

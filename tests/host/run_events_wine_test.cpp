@@ -79,7 +79,7 @@ class RunEvents : public ProbeService {
     EXPECT_EQ(win32, status.dwWin32ExitCode);
     EXPECT_EQ(specific, status.dwServiceSpecificExitCode);
     // The announcement follows the report.
-    waitUntil(Deadline(5000), [&] { return logHas("event-source closed"); });
+    ASSERT_TRUE(waitUntil(Deadline(5000), [&] { return logHas("event-source closed"); }));
   }
 
   // The run's two events: `start`, then the forced end's warning, whose last
@@ -192,7 +192,7 @@ TEST_F(RunEvents, EndedByForceIsAWarningThatTellsTheInterrogation) {
   handle(SERVICE_CONTROL_STOP);
   DWORD afterFirst = GetTickCount();
   for (int stop = 0; stop < 110; ++stop) handle(SERVICE_CONTROL_STOP);
-  waitUntil(Deadline(60000), [&] { return reports().back().checkPoint >= 125; });
+  ASSERT_TRUE(waitUntil(Deadline(60000), [&] { return reports().back().checkPoint >= 125; }));
   DWORD beforeLast = GetTickCount();
   handle(SERVICE_CONTROL_INTERROGATE);
   DWORD afterLast = GetTickCount();
@@ -243,7 +243,7 @@ TEST_F(RunEvents, ASettingsFailureIsAnErrorEventWithTheMessage) {
   ASSERT_TRUE(probe.writeSettings("javapath: " + probe.dir + "\n"));
   DWORD startedAt = GetTickCount();
   startService(serviceName);  // fails, in time, for want of a connection
-  waitUntil(Deadline(30000), [&] { return logHas("event-source closed"); });
+  ASSERT_TRUE(waitUntil(Deadline(30000), [&] { return logHas("event-source closed"); }));
   const std::string message = "classpath not specified in initialiation file";
   EXPECT_EQ((std::vector<Event>{{EVENTLOG_ERROR_TYPE, EVENT_SETTINGS_FAILED, message}}), events());
   expectSourceAroundEvents();

@@ -15,12 +15,15 @@ using namespace ulvane_test;
 
 namespace {
 
-// One connection on 127.0.0.1: records every byte the peer sends. When
-// answering, each complete line gets a line back; otherwise the connection is
-// closed as soon as the first line is in.
+// How the listener's one connection goes: each complete line gets a line
+// back; the connection is closed as soon as the first line is in; or the
+// peer says nothing and reads until the other end closes.
+enum class Peer { Answers, ClosesAfterTheFirstLine, SaysNothing };
+
+// One connection on 127.0.0.1: records every byte the peer sends.
 class Listener {
  public:
-  Listener(unsigned short wantedPort, bool answer) : answer_(answer) {
+  Listener(unsigned short wantedPort, Peer peer) : peer_(peer) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 0), &data);
     socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -66,12 +69,13 @@ class Listener {
       received_.append(buffer, static_cast<size_t>(got));
       size_t lines = 0;
       for (size_t at = 0; (at = received_.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-      if (!answer_ && lines >= 1) break;
+      if (peer_ == Peer::ClosesAfterTheFirstLine && lines >= 1) break;
+      if (peer_ == Peer::SaysNothing) continue;
       for (; answered < lines; ++answered) send(peer, "OK\r\n", 4, 0);
     }
     closesocket(peer);
   }
-  bool answer_;
+  Peer peer_;
   bool bound_ = false;
   SOCKET socket_ = INVALID_SOCKET;
   HANDLE thread_ = nullptr;
@@ -126,7 +130,7 @@ TEST(ParameterFile, OtherParametersAndFailures) {
 }
 
 TEST(AdministrativeStop, SendsThePasswordThenShutdown) {
-  Listener listener(0, true);
+  Listener listener(0, Peer::Answers);
   ASSERT_TRUE(listener.bound());
   ServerDefinition definition(hostContext);
   ASSERT_TRUE(definition.setParameter(
@@ -138,7 +142,7 @@ TEST(AdministrativeStop, SendsThePasswordThenShutdown) {
 }
 
 TEST(AdministrativeStop, LooksLocalhostUpByName) {
-  Listener listener(0, true);
+  Listener listener(0, Peer::Answers);
   ASSERT_TRUE(listener.bound());
   ServerDefinition definition(hostContext);
   definition.adminPort = listener.port;
@@ -147,7 +151,7 @@ TEST(AdministrativeStop, LooksLocalhostUpByName) {
 }
 
 TEST(AdministrativeStop, APeerThatClosesWithoutAnsweringStillGivesTrue) {
-  Listener listener(0, false);
+  Listener listener(0, Peer::ClosesAfterTheFirstLine);
   ASSERT_TRUE(listener.bound());
   ServerDefinition definition(hostContext);
   definition.adminPort = listener.port;
@@ -157,10 +161,36 @@ TEST(AdministrativeStop, APeerThatClosesWithoutAnsweringStillGivesTrue) {
   EXPECT_EQ("PWD=pw\r\n", listener.received(5000));
 }
 
+DWORD WINAPI stopOnThread(LPVOID definition) { return static_cast<ServerDefinition*>(definition)->stopServer(); }
+
+// The exchange runs on the control handler's thread: a peer that accepts the
+// connection and never answers must not hold it. The first answer's time
+// limit ends the exchange, which then sends nothing more and fails.
+TEST(AdministrativeStop, APeerThatSaysNothingEndsTheExchangeWithinItsLimit) {
+  Listener listener(0, Peer::SaysNothing);
+  ASSERT_TRUE(listener.bound());
+  ServerDefinition definition(hostContext);
+  definition.adminPort = listener.port;
+  strcpy(definition.hostName, "127.0.0.1");
+  strcpy(definition.adminPassword, "pw");
+  HANDLE stop = CreateThread(nullptr, 0, stopOnThread, &definition, 0, nullptr);
+  ASSERT_TRUE(stop);
+  // Five seconds for the answer, with room for a busy machine.
+  bool ended = waitUntil(Deadline(15000), [&] { return WaitForSingleObject(stop, 0) == WAIT_OBJECT_0; });
+  // A thread left waiting would hold the definition it was given.
+  if (!ended) TerminateThread(stop, 1);
+  DWORD result = 1;
+  GetExitCodeThread(stop, &result);
+  CloseHandle(stop);
+  ASSERT_TRUE(ended) << "the exchange still waits for an answer";
+  EXPECT_EQ(0u, result) << "a peer that never answered is no stop";
+  EXPECT_EQ("PWD=pw\r\n", listener.received(5000));
+}
+
 TEST(AdministrativeStop, NoListenerOrNoHostGivesFalse) {
   unsigned short closedPort = 0;
   {
-    Listener gone(0, false);
+    Listener gone(0, Peer::ClosesAfterTheFirstLine);
     closedPort = gone.port;
   }
   ServerDefinition definition(hostContext);
@@ -172,7 +202,7 @@ TEST(AdministrativeStop, NoListenerOrNoHostGivesFalse) {
 }
 
 TEST(AdministrativeStop, WithoutAPortItConnectsTo65535) {
-  Listener listener(65535, true);
+  Listener listener(65535, Peer::Answers);
   ASSERT_TRUE(listener.bound()) << "port 65535 of 127.0.0.1 is taken on this machine";
   ServerDefinition definition(hostContext);
   strcpy(definition.hostName, "127.0.0.1");

@@ -69,35 +69,51 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
 
 class ServiceStress : public ProbeService {
  protected:
+  // Every control handed to the handler has been answered, and the last
+  // report is the final STOPPED: no report can follow.
+  bool settled() const {
+    size_t begun = 0, ended = 0;
+    for (const std::string& line : logLines()) {
+      if (line.compare(0, 8, "control=") != 0) continue;
+      if (line.find(" begin=") != std::string::npos) ++begun;
+      if (line.find(" end=") != std::string::npos) ++ended;
+    }
+    std::vector<ProbeReport> r = reports();
+    return begun == ended && !r.empty() && r.back().state == SERVICE_STOPPED;
+  }
+
   // Waits for STOPPED as the Service Control Manager shows it; the Java
-  // process must be gone by then.
+  // process must be gone by then. A control still being handled (an
+  // interrogation's second) is waited for: whatever it reports is in the log
+  // once it has been answered.
   void expectStopped(DWORD timeoutMs) {
     ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, timeoutMs));
     ASSERT_TRUE(java);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 0)) << "the Java process outlived STOPPED";
-    // Reports still in flight (an interrogation's second) are in the log
-    // before the Service Control Manager can show them.
-    Sleep(1500);
+    ASSERT_TRUE(waitUntil(Deadline(10000), [&] { return settled(); })) << "a control is still being handled";
     ASSERT_NO_FATAL_FAILURE(expectAnUnbrokenSeriesOfWholeReports(logLines(), reports()));
     expectOneStoppedLast();
   }
 };
 
-// The Java process reads the first stop byte and then no more: the 16-byte
-// pipe stays open (the host keeps a read end), so stop bytes written
-// regardless would fill it and the next write would block the control
-// handler for good, losing every later control. Each stop must be handled.
-// The Java process ends only once all twenty are handled (and 2 s later):
-// on a busy machine twenty handlings can take longer than any fixed delay.
+// Twenty stops while the Java process, having read the run's one stop byte,
+// holds its end back until the test lets it go: each is answered with
+// STOP_PENDING and its checkpoint raised, none waits on the Java process,
+// and the end that follows is one STOPPED. (That a stop byte still unread is
+// never written again is tested on the definition itself.) The Java process
+// ends only once all twenty are handled (and 2 s later): on a busy machine
+// twenty handlings can take longer than any fixed delay.
 TEST_F(ServiceStress, TwentyStopsInARowThatTheJavaProcessObeys) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-when=stop.now\nstop-delay-ms=2000\n"));
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
   ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 0)) << "the Java process ended before the twentieth stop";
+  std::vector<ProbeReport> r = reports();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r.back().state);
+  EXPECT_LE(20u, r.back().checkPoint) << "every stop raised the checkpoint";
   ASSERT_TRUE(ulvane_test::writeFile(probe.standInDirectory() + "stop.now", ""));
   ASSERT_NO_FATAL_FAILURE(expectStopped(20000));
-  std::string bytes = probe.standIn.stdinBytes();
-  EXPECT_FALSE(bytes.empty());
-  EXPECT_EQ(std::string(bytes.size(), 'x'), bytes) << "only stop bytes, each whole";
+  EXPECT_EQ("x", probe.standIn.stdinBytes()) << "the stop byte reached the Java process";
 }
 
 // Every stop control reports STOP_PENDING with the checkpoint raised, but the
@@ -108,7 +124,8 @@ TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresStartOneWatcher) {
   for (int i = 0; i < 20; ++i) handle(SERVICE_CONTROL_STOP);
   ProbeReport first = reports().back();
   ASSERT_LE(20u, first.checkPoint);
-  Sleep(4000);
+  ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return reports().back().tick - first.tick >= 4000; }))
+      << "no report four seconds on";
   ProbeReport later = reports().back();
   // One watcher's cycle a second, however slow the machine; two would give
   // at least eight in these four seconds, twenty at least eighty.

@@ -12,6 +12,7 @@
 //                          the stop for as long as it needs, however busy the
 //                          machine
 //   lifetime-ms=N          exit on its own N ms after starting (0: at once)
+//   exit-when=FILE         exit on its own once FILE exists beside it
 //   exit-code=N            the exit code it ends with (default 0)
 //   stdout=TEXT            a line written to standard output at start
 //   stderr=TEXT            a line written to standard error at start
@@ -20,6 +21,9 @@
 //                          8 KiB, as a chatty server's console does
 //   print-to=FILE          those bytes go to FILE beside it instead
 //   print-when=FILE        wait until FILE exists beside it before printing them
+//   last-print-bytes=N     N bytes of the same numbered lines on standard
+//                          output as its very last act, just before it exits
+//                          (on the stop byte or at the end of its lifetime)
 //   load-shim=FILE         load FILE from the first element of the
 //                          -Djava.library.path on its command line and call the
 //                          native method, as the JVM would
@@ -33,12 +37,15 @@
 //                          that prints to the console it inherited
 //   spawn-grandchild=flooding    the same, writing such lines without pause,
 //                          8 KiB at a time, as fast as the pipe takes them
+//   flood-when=FILE        the flooding grandchild waits until FILE exists
+//                          beside it before it begins (recording "flooding")
 //
 // Record file, one line each, appended and flushed as it happens:
 //   pid=N, cmdline=..., argv=ARG (each, as its C runtime split the command
 //   line, the program name first), cwd=..., env=ENTRY (each, in block order), env-end,
 //   print-waits (before waiting for print-when's file),
-//   printed=N ms=T failed=F (after print-bytes: every write returned), started,
+//   printed=N ms=T failed=F (after print-bytes or last-print-bytes: every write
+//   returned), started,
 //   stdin=HH (each byte, hex), stdin-eof, native=N, grandchild=PID, exit=N,
 //   stdout-security=HEX (self-relative descriptor) or stdout-security=error N,
 //   and with it token-user=HEX (the SID of its token's user, the host's)
@@ -103,7 +110,11 @@ int exitCode() {
   return v.empty() ? 0 : atoi(v.c_str());
 }
 
+void printBytes(unsigned long long total, const std::string& toFile);
+
 [[noreturn]] void finish() {
+  std::string last = behaviour("last-print-bytes");
+  if (!last.empty()) printBytes(strtoull(last.c_str(), nullptr, 10), "");
   int code = exitCode();
   record("exit=" + std::to_string(code));
   ExitProcess(static_cast<UINT>(code));
@@ -111,6 +122,15 @@ int exitCode() {
 
 DWORD WINAPI lifetimeThread(LPVOID parameter) {
   Sleep(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(parameter)));
+  finish();
+}
+
+void waitForFile(const std::string& name) {
+  while (GetFileAttributesA((directory() + name).c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+}
+
+DWORD WINAPI exitWhenThread(LPVOID) {
+  waitForFile(behaviour("exit-when"));
   finish();
 }
 
@@ -172,16 +192,24 @@ void printBytes(unsigned long long total, const std::string& toFile) {
     out = CreateFileA((directory() + toFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
   const size_t lineBytes = 100, chunkLines = 82;
+  // Each line's letters depend only on its number modulo 26: the 26 forms are
+  // made once, so that making the bytes costs little beside writing them.
+  static char forms[26][lineBytes];
+  for (size_t form = 0; form < 26; ++form) {
+    memcpy(forms[form], "out 00000000 ", 13);
+    for (size_t j = 13; j < lineBytes - 2; ++j) forms[form][j] = static_cast<char>('a' + (form + j) % 26);
+    memcpy(forms[form] + lineBytes - 2, "\r\n", 2);
+  }
   std::string chunk;
   unsigned long long line = 0, done = 0, failed = 0;
   DWORD t0 = GetTickCount();
   while (done < total) {
     chunk.clear();
     for (size_t i = 0; i < chunkLines; ++i, ++line) {
-      char text[lineBytes + 1];
-      snprintf(text, sizeof text, "out %08llu %-*s\r\n", line, static_cast<int>(lineBytes - 15), "");
-      for (size_t j = 13; j < lineBytes - 2; ++j) text[j] = static_cast<char>('a' + (line + j) % 26);
-      chunk.append(text, lineBytes);
+      chunk.append(forms[line % 26], lineBytes);
+      char* number = &chunk[chunk.size() - lineBytes + 4];
+      unsigned long long rest = line;
+      for (int digit = 7; digit >= 0; --digit, rest /= 10) number[digit] = static_cast<char>('0' + rest % 10);
     }
     size_t length = static_cast<size_t>(std::min<unsigned long long>(chunk.size(), total - done));
     DWORD written = 0;
@@ -231,6 +259,11 @@ DWORD WINAPI floodThread(LPVOID) {
 }
 
 [[noreturn]] void floodForGood() {
+  std::string gate = behaviour("flood-when");
+  if (!gate.empty()) {
+    waitForFile(gate);
+    record("flooding");
+  }
   for (size_t i = 0; i < floodLines; ++i)
     memcpy(floodChunk + i * (sizeof floodLine - 1), floodLine, sizeof floodLine - 1);
   for (int thread = 0; thread < 3; ++thread) CreateThread(nullptr, 0, floodThread, nullptr, 0, nullptr);
@@ -316,6 +349,7 @@ int main(int argc, char** argv) {
     spawnGrandchild(grandchild != "1", grandchild == "printing" || grandchild == "flooding", grandchild);
 
   record("started");
+  if (!behaviour("exit-when").empty()) CreateThread(nullptr, 0, exitWhenThread, nullptr, 0, nullptr);
   std::string lifetime = behaviour("lifetime-ms");
   if (!lifetime.empty()) {
     DWORD ms = static_cast<DWORD>(strtoul(lifetime.c_str(), nullptr, 10));

@@ -2,6 +2,8 @@
 // end of the executable, and a bad description or file changes nothing.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,17 @@ ToolResult runTool(const std::string& arguments) {
 
 const std::string kImage = std::string("MZ image bytes\0\x01\x02", 17);
 
+// The names in `dir` that begin with `prefix`.
+std::vector<std::string> namesBeginning(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
 }  // namespace
 
 TEST(AppendTool, AppendsTheEncodedBlockAtTheImageSize) {
@@ -67,6 +80,24 @@ TEST(AppendTool, AppendsTheEncodedBlockAtTheImageSize) {
   UninstallData data;
   ASSERT_TRUE(readUninstallData(exe.c_str(), data));
   EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, namesOf(data.fileNames));
+  // The new file was written beside it and took its place: nothing else is
+  // left there.
+  EXPECT_EQ(std::vector<std::string>{"append_tool_test.exe"}, namesBeginning(::testing::TempDir(), "append_tool_test.exe"));
+}
+
+// A description saved by an editor as UTF-8, with its byte order mark and
+// CR LF line ends, is read as the same records.
+TEST(AppendTool, TakesADescriptionWithAByteOrderMark) {
+  std::string exe = ::testing::TempDir() + "append_tool_test_bom.exe";
+  std::string description = ::testing::TempDir() + "append_tool_test_bom.txt";
+  writeAll(exe, kImage);
+  writeAll(description, "\xEF\xBB\xBF" "file\treadme.txt\r\ndir\tbin\r\n");
+  ToolResult run = runTool("'" + exe + "' '" + description + "'");
+  ASSERT_EQ(0, run.status) << run.err;
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(exe.c_str(), data));
+  EXPECT_EQ(std::vector<std::string>{"readme.txt"}, namesOf(data.fileNames));
+  EXPECT_EQ(std::vector<std::string>{"bin"}, namesOf(data.directoryNames));
 }
 
 TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {
@@ -74,14 +105,20 @@ TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {
   std::string exe = dir + "append_tool_test_unchanged.exe";
   std::string good = dir + "append_tool_good.txt";
   std::string bad = dir + "append_tool_bad.txt";
+  std::string outside = dir + "append_tool_outside.txt";
+  std::string drive = dir + "append_tool_drive.txt";
   writeAll(good, "dir\tbin\n");
   writeAll(bad, "dir\tbin\nfile\tx.txt\t300\n");
+  writeAll(outside, "dir\tbin\n\nfile\t..\\..\\windows\\win.ini\n");
+  writeAll(drive, "# a comment\ndir\tC:\\Windows\n");
   struct Case {
     const char* what;
     std::string arguments;
     const char* message;  // a part of the error text
   } cases[] = {
-      {"bad line", "'" + exe + "' '" + bad + "'", "line 2"},
+      {"bad line", "'" + exe + "' '" + bad + "'", "line 2, field 3: the flag is a number from 0 to 255"},
+      {"a name outside", "'" + exe + "' '" + outside + "'", "line 3, field 2: the name has a \"..\" component"},
+      {"a drive", "'" + exe + "' '" + drive + "'", "line 2, field 2: the name holds a colon"},
       {"missing description", "'" + exe + "' '" + dir + "no such description.txt'", "cannot read the description"},
       {"missing executable", "'" + dir + "no such.exe' '" + good + "'", "cannot open the executable"},
       {"no arguments", "", "usage:"},
@@ -94,6 +131,15 @@ TEST(AppendTool, ErrorsLeaveTheExecutableUnchanged) {
     EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
     EXPECT_EQ(kImage, readAll(exe)) << c.what;
   }
+  // An executable beside which nothing can be written (a file system that
+  // takes no new file) is left as it was, and the run says why.
+  const std::string readOnly = "/proc/version";
+  const std::string before = readAll(readOnly);
+  ASSERT_FALSE(before.empty());
+  ToolResult run = runTool("'" + readOnly + "' '" + good + "'");
+  EXPECT_NE(0, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("cannot write the new \"/proc/version\" beside it")) << run.err;
+  EXPECT_EQ(before, readAll(readOnly));
 }
 
 // A PE image without a signature gets the plain append, byte for byte; a

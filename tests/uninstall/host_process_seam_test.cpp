@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_process.h"
+#include "process_access_calls.h"
 #include "recording_process_access_calls.h"
 
 using namespace process_access_test;
@@ -123,6 +124,62 @@ TEST_F(HostProcess, NoProcessIdOrNoProcessGivesNothing) {
   EXPECT_FALSE(mayEnd);
   EXPECT_FALSE(played.debugEnabled);
   EXPECT_EQ(0, played.tokensOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// A host found STOPPED: its lingering process is looked for by the file name
+// of its executable, then by its image, as when its id came from the Service
+// Control Manager.
+TEST_F(HostProcess, ALingeringHostIsFoundByItsFileNameAndItsImage) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<DWORD, std::string>> processes;
+    std::string image;  // of the host's id
+    size_t found;
+    size_t opened;  // processes opened to be checked
+  };
+  const Case cases[] = {
+      {"the host among others", {{4, "System"}, {8, "notepad.exe"}, {4242, "UlvaneWinservice.exe"}},
+       "C:\\Ulvane Install\\UlvaneWinservice.exe", 1, 1},
+      {"the file name in other letter case, or as a full path",
+       {{4242, "C:\\ULVANE~1\\ULVANEWINSERVICE.EXE"}}, "C:\\Ulvane Install\\UlvaneWinservice.exe", 1, 1},
+      {"a host of another installation", {{4242, "UlvaneWinservice.exe"}}, "C:\\Other\\UlvaneWinservice.exe", 0,
+       1},
+      {"no process of the host's name", {{4, "System"}, {4242, "notepad.exe"}}, "", 0, 0},
+      {"a name that only begins like the host's", {{4242, "UlvaneWinservice.exe.old"}}, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    played = PlayedSystem();
+    played.processes = c.processes;
+    played.image = c.image;
+    HANDLE processes[4] = {};
+    bool mayEnd[4] = {};
+    EXPECT_EQ(c.found, openProcessesRunningHost(hostImage, processes, mayEnd, 4));
+    EXPECT_EQ(c.found, static_cast<size_t>(played.processesOpen));
+    size_t opens = 0;
+    for (const std::string& call : played.calls)
+      if (call.compare(0, 11, "openProcess") == 0 && call != "openProcessToken") ++opens;
+    EXPECT_EQ(c.opened, opens);
+    if (c.found) EXPECT_TRUE(mayEnd[0]);
+    EXPECT_FALSE(played.debugEnabled);
+    EXPECT_EQ(0, played.tokensOpen);
+    for (size_t i = 0; i < c.found; ++i) closeProcess(processes[i]);
+  }
+}
+
+TEST_F(HostProcess, NoSnapshotOrNoRoomFindsNothing) {
+  played.snapshotWorks = false;
+  HANDLE processes[1] = {};
+  bool mayEnd[1] = {};
+  EXPECT_EQ(0u, openProcessesRunningHost(hostImage, processes, mayEnd, 1));
+  EXPECT_EQ((Calls{"visitProcesses"}), played.calls);
+  played = PlayedSystem();
+  EXPECT_EQ(0u, openProcessesRunningHost(hostImage, processes, mayEnd, 0));
+  EXPECT_EQ(0, played.processesOpen);
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ bool installUninstaller(const std::string& directory, const std::string& descrip
   return appended.started && !appended.timedOut && appended.exitCode == 0;
 }
 
+bool installUninstallerWithData(const std::string& directory, const UninstallDescription& description,
+                                std::string* executable) {
+  *executable = directory + "\\UlvaneUninstall.exe";
+  std::string image;
+  if (!readFile(builtFile("UlvaneUninstall.exe"), &image)) return false;
+  std::string block;
+  return encodeUninstallData(description, static_cast<uint32_t>(image.size()), block) &&
+         writeFile(*executable, image + block);
+}
+
 UninstallerRun::~UninstallerRun() {
   if (!process_) return;
   if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
@@ -137,7 +147,7 @@ bool createProgramGroup(const char* name) {
 
 const char uninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Ulvane";
 
-bool createUninstallKey() {
+bool createUninstallKey(const std::string& uninstaller) {
   const char* subkeys[] = {"", "\\A", "\\A\\A1", "\\A\\A1\\A11", "\\B"};
   for (const char* subkey : subkeys) {
     HKEY key = nullptr;
@@ -147,6 +157,11 @@ bool createUninstallKey() {
       return false;
     const char value[] = "Ulvane";
     RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
+    if (!*subkey) {
+      std::string command = "\"" + uninstaller + "\"";
+      RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                     static_cast<DWORD>(command.size() + 1));
+    }
     RegCloseKey(key);
   }
   return registryKeyExists((std::string(uninstallKeyPath) + "\\A\\A1\\A11").c_str());

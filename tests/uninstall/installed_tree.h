@@ -40,6 +40,11 @@ bool createListedTree(const std::string& directory, const UninstallDescription& 
 // Copies the built uninstaller into `directory` and appends data described by
 // `descriptionText` with the writer tool. Gives the executable's path.
 bool installUninstaller(const std::string& directory, const std::string& descriptionText, std::string* executable);
+// The same with data the tool would refuse (names that leave the directory),
+// as a list changed after the install would hold them: the block is
+// appended by the writer directly.
+bool installUninstallerWithData(const std::string& directory, const UninstallDescription& description,
+                                std::string* executable);
 
 // The uninstaller running as a child process, with TMP naming `temporaryDirectory`
 // so that its self-removal script lands where the test can see it, and
@@ -63,9 +68,10 @@ class UninstallerRun {
 bool createProgramGroup(const char* name);
 
 // HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulvane with nested
-// subkeys and values.
+// subkeys and values, its UninstallString naming `uninstaller` (quoted), as
+// an installer writes it.
 extern const char uninstallKeyPath[];
-bool createUninstallKey();
+bool createUninstallKey(const std::string& uninstaller);
 bool registryKeyExists(const char* path);
 // Takes the whole ...\CurrentVersion\Uninstall key away.
 bool removeUninstallParentKey();

@@ -104,3 +104,10 @@ BOOL processImagePath(HANDLE process, char* path, DWORD size) {
   std::memcpy(path, played.image.c_str(), played.image.size() + 1);
   return TRUE;
 }
+
+BOOL visitProcesses(ProcessVisitor visit, void* context) {
+  played.calls.push_back("visitProcesses");
+  if (!played.snapshotWorks) return FALSE;
+  for (const auto& process : played.processes) visit(process.first, process.second.c_str(), context);
+  return TRUE;
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace process_access_test {
@@ -20,6 +21,10 @@ struct PlayedSystem {
   // The program the process with that id runs, as its image path reads
   // (empty: it cannot be read).
   std::string image = "C:\\Ulvane Install\\UlvaneWinservice.exe";
+  // The system's processes as a snapshot lists them: id and executable's
+  // file name. Only the host's id opens (with `image` as its program).
+  bool snapshotWorks = true;
+  std::vector<std::pair<DWORD, std::string>> processes = {{4, "System"}, {4242, "UlvaneWinservice.exe"}};
   DWORD tokenAccess = 0;
   DWORD processAccess = 0;  // of the last open
   int processesOpen = 0;

@@ -13,6 +13,7 @@
 #include "registry_tree.h"
 #include "test_support.h"
 #include "uninstall_entry.h"
+#include "windows_process.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ namespace {
 // A 32-bit prefix, as a 32-bit Windows and Windows 2000 have, holds one view:
 // the uninstall key there is the uninstaller's own one, and the 64-bit
 // view's removal touches nothing, even a key that names the uninstaller.
+// The own view's key goes only when it names this uninstaller.
 TEST(UninstallEntry, OnA32BitSystemOnlyTheOwnViewIsTouched) {
   EXPECT_FALSE(runsOn64BitWindows());
   const std::string key = std::string(kUninstallPath) + "\\Ulvane";
@@ -209,7 +211,11 @@ TEST(UninstallEntry, OnA32BitSystemOnlyTheOwnViewIsTouched) {
 
   EXPECT_TRUE(removeUninstallEntryIn64BitView(uninstaller));
   EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, key + "\\A"));
-  EXPECT_TRUE(removeUninstallEntry());
+  // Another installation's key is not this one's: it stays, and nothing of
+  // this uninstaller is left.
+  EXPECT_TRUE(removeUninstallEntry("C:\\Other\\UlvaneUninstall.exe"));
+  EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, key + "\\A"));
+  EXPECT_TRUE(removeUninstallEntry(uninstaller));
   EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE, key));
   EXPECT_TRUE(keyExists(HKEY_LOCAL_MACHINE, kUninstallPath));
 }

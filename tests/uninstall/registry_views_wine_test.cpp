@@ -1,6 +1,6 @@
 // The real uninstaller, a 32-bit program, in a 64-bit prefix: the uninstall
-// key in the 64-bit view goes too when its UninstallString names this
-// uninstaller, and stays when it names another. (In the 32-bit prefix of
+// key in either view goes when its UninstallString names this uninstaller,
+// and stays when it names another. (In the 32-bit prefix of
 // every other case there is one view, and nothing of this applies.)
 #include <windows.h>
 
@@ -52,8 +52,9 @@ class RegistryViews : public ::testing::Test {
     directory_ = freshDirectory("Ulvane install");
     ASSERT_TRUE(installUninstaller(directory_, "file\treadme.txt\n", &executable_));
     ASSERT_TRUE(writeFile(directory_ + "\\readme.txt", "read me"));
+    ours_ = "\"" + executable_ + "\"";
     // The two views are apart here: a key in one is not seen in the other.
-    ASSERT_TRUE(createKeyIn(KEY_WOW64_32KEY, nullptr));
+    ASSERT_TRUE(createKeyIn(KEY_WOW64_32KEY, ours_.c_str()));
     ASSERT_FALSE(keyExistsIn(KEY_WOW64_64KEY, uninstallKeyPath));
     temporary_ = windowsTemporaryDirectory();
   }
@@ -66,6 +67,7 @@ class RegistryViews : public ::testing::Test {
   }
   std::string directory_;
   std::string executable_;
+  std::string ours_;  // an UninstallString naming this uninstaller
   std::string temporary_;
 };
 
@@ -84,7 +86,7 @@ TEST_F(RegistryViews, TheKeyOfThisUninstallerGoesInBothViews) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(createKeyIn(KEY_WOW64_32KEY, nullptr));
+    ASSERT_TRUE(createKeyIn(KEY_WOW64_32KEY, c.uninstallString.c_str(), c.type));
     ASSERT_TRUE(createKeyIn(KEY_WOW64_64KEY, c.uninstallString.c_str(), c.type));
     std::string copy = executable_ + ".copy";
     ASSERT_TRUE(copyFileTo(executable_, copy));
@@ -101,7 +103,7 @@ TEST_F(RegistryViews, TheKeyOfThisUninstallerGoesInBothViews) {
 }
 
 TEST_F(RegistryViews, AKeyOnlyInThe64BitViewGoesToo) {
-  ASSERT_TRUE(createKeyIn(KEY_WOW64_64KEY, ("\"" + executable_ + "\"").c_str()));
+  ASSERT_TRUE(createKeyIn(KEY_WOW64_64KEY, ours_.c_str()));
   ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A\\A1").c_str(),
                               KEY_WOW64_32KEY, 0) == ERROR_SUCCESS &&
               RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A").c_str(), KEY_WOW64_32KEY,
@@ -112,7 +114,8 @@ TEST_F(RegistryViews, AKeyOnlyInThe64BitViewGoesToo) {
   EXPECT_FALSE(keyExistsIn(KEY_WOW64_32KEY, uninstallKeyPath));
 }
 
-TEST_F(RegistryViews, AKeyInThe64BitViewThatNamesAnotherProgramOrNoneStays) {
+// In either view, with this uninstaller's key in the other one.
+TEST_F(RegistryViews, AKeyThatNamesAnotherProgramOrNoneStaysInEitherView) {
   struct Case {
     const char* name;
     const char* uninstallString;
@@ -123,27 +126,30 @@ TEST_F(RegistryViews, AKeyInThe64BitViewThatNamesAnotherProgramOrNoneStays) {
       {"no UninstallString", nullptr},
   };
   std::string beside = "\"" + directory_ + "\\UlvaneUninstall2.exe\"";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string value = c.uninstallString ? c.uninstallString : beside;
-    bool withValue = std::string(c.name) != "no UninstallString";
-    ASSERT_TRUE(createKeyIn(KEY_WOW64_32KEY, nullptr));
-    ASSERT_TRUE(createKeyIn(KEY_WOW64_64KEY, withValue ? value.c_str() : nullptr));
-    std::string copy = executable_ + ".copy";
-    ASSERT_TRUE(copyFileTo(executable_, copy));
-    // Another's key is not this installation's: nothing stayed of it.
-    EXPECT_EQ(0u, runSilently());
-    EXPECT_FALSE(keyExistsIn(KEY_WOW64_32KEY, uninstallKeyPath));
-    EXPECT_TRUE(keyExistsIn(KEY_WOW64_64KEY, std::string(uninstallKeyPath) + "\\A\\A1"));
-    ASSERT_TRUE(waitForSelfRemoval(executable_, temporary_, selfRemovalTimeout));
-    ASSERT_TRUE(makeDirectories(directory_));
-    ASSERT_TRUE(MoveFileA(copy.c_str(), executable_.c_str()));
-    ASSERT_TRUE(writeFile(directory_ + "\\readme.txt", "read me"));
-    ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A\\A1").c_str(),
-                                KEY_WOW64_64KEY, 0) == ERROR_SUCCESS);
-    ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A").c_str(),
-                                KEY_WOW64_64KEY, 0) == ERROR_SUCCESS);
-    ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, uninstallKeyPath, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS);
+  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    const REGSAM other = view == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(view == KEY_WOW64_32KEY ? "32-bit view, " : "64-bit view, ") + c.name);
+      std::string value = c.uninstallString ? c.uninstallString : beside;
+      bool withValue = std::string(c.name) != "no UninstallString";
+      ASSERT_TRUE(createKeyIn(other, ours_.c_str()));
+      ASSERT_TRUE(createKeyIn(view, withValue ? value.c_str() : nullptr));
+      std::string copy = executable_ + ".copy";
+      ASSERT_TRUE(copyFileTo(executable_, copy));
+      // Another's key is not this installation's: nothing stayed of it.
+      EXPECT_EQ(0u, runSilently());
+      EXPECT_FALSE(keyExistsIn(other, uninstallKeyPath));
+      EXPECT_TRUE(keyExistsIn(view, std::string(uninstallKeyPath) + "\\A\\A1"));
+      ASSERT_TRUE(waitForSelfRemoval(executable_, temporary_, selfRemovalTimeout));
+      ASSERT_TRUE(makeDirectories(directory_));
+      ASSERT_TRUE(MoveFileA(copy.c_str(), executable_.c_str()));
+      ASSERT_TRUE(writeFile(directory_ + "\\readme.txt", "read me"));
+      ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A\\A1").c_str(), view,
+                                  0) == ERROR_SUCCESS);
+      ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, (std::string(uninstallKeyPath) + "\\A").c_str(), view, 0) ==
+                  ERROR_SUCCESS);
+      ASSERT_TRUE(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, uninstallKeyPath, view, 0) == ERROR_SUCCESS);
+    }
   }
 }
 

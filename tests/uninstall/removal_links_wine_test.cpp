@@ -61,7 +61,7 @@ TEST(RemovalThroughLinks, ALinkedSubdirectoryLeavesItsTargetUntouchedAndAllElseG
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, flowFixture("shipped_install.txt"), &executable));
   ASSERT_TRUE(createProgramGroup("Ulvane"));
-  ASSERT_TRUE(createUninstallKey());
+  ASSERT_TRUE(createUninstallKey(executable));
   const std::string link = directory + "\\libs", target = outside + "\\libs";
   ASSERT_TRUE(MoveFileA(link.c_str(), target.c_str()));
   ASSERT_TRUE(writeFile(target + "\\not listed.txt", "someone else's"));

@@ -73,6 +73,15 @@ TEST(LogLine, TellsEachNamesFate) {
        "directory C:\\U\\docs: kept: it holds what stayed or files never listed"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.text, fateOf(c.report, c.errorText));
+  // A log of the service's host, removed whether listed or not, is told as
+  // such, with the same words.
+  char text[logLineSize];
+  hostLogFateText({"UlvaneWinservice.log", "C:\\U\\UlvaneWinservice.log", nullptr, ListedFate::removed, false, 0},
+                  nullptr, text, sizeof text);
+  EXPECT_STREQ("host log C:\\U\\UlvaneWinservice.log: removed", text);
+  hostLogFateText({"UlvaneWinservice.log", "C:\\U\\UlvaneWinservice.log", nullptr, ListedFate::failed, false, 32},
+                  "In use.", text, sizeof text);
+  EXPECT_STREQ("host log C:\\U\\UlvaneWinservice.log: stayed (error 32: In use.)", text);
   // Cut to fit, never past the buffer.
   std::string small(9, '#');
   nameFateText(cases[0].report, nullptr, &small[0], 8);

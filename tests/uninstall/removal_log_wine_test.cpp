@@ -78,7 +78,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
       "dir\tbin\ndir\tcache\ndir\tdata\n";
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, description, &executable));
-  ASSERT_TRUE(createUninstallKey());
+  ASSERT_TRUE(createUninstallKey(executable));
   ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
   ASSERT_TRUE(makeDirectories(directory + "\\bin"));
   ASSERT_TRUE(writeFile(directory + "\\bin\\held.jar", "x"));
@@ -118,7 +118,7 @@ TEST(RemovalLog, ASilentRunTellsWhatWentWhatStayedAndWhy) {
            "directory " + d + "\\bin: scheduled for deletion at the next restart, after what is scheduled in it",
            std::string("service UlvaneServerManager: not registered"),
            std::string("uninstall key HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                       "Ulvane: deleted or not there"),
+                       "Ulvane: deleted, not there or another's"),
            std::string("end: exit code 2; stayed: 0 files, 2 names left alone, 0 directories; scheduled for the next "
                        "restart: 2"),
        })
@@ -143,7 +143,7 @@ TEST(RemovalLog, ALogThatCannotBeWrittenChangesNothing) {
     std::string temporary = freshDirectory("Ulvane temp");
     std::string executable;
     ASSERT_NO_FATAL_FAILURE(installSmall(directory, &executable));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(executable));
     EXPECT_EQ(0u, runSilent(executable, temporary, "/LOG=" + log + " /S"));
     EXPECT_FALSE(pathExists(directory + "\\readme.txt"));
     EXPECT_FALSE(pathExists(directory + "\\bin"));

@@ -230,30 +230,6 @@ TEST_F(ServiceRemoval, ARunningServiceIsStoppedByItsStopByteEndedDeletedAndItsDi
   EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
 }
 
-// An administrator stops the service, then removes the product at once, as
-// an upgrade or an uninstall after "net stop" does: STOPPED means the host's
-// files are free, so nothing is left for the next restart and the service's
-// name is free again.
-TEST_F(ServiceRemoval, AServiceStoppedJustBeforeTheRemovalLeavesNothingBehind) {
-  HostCopy host{"Ulvane stopped before"};
-  DWORD hostId = 0, standInId = 0;
-  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
-  SERVICE_STATUS status = {};
-  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
-  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000));
-  std::string executable;
-  ASSERT_TRUE(installUninstaller(host.dir, hostDescription, &executable));
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary_, "/S"));
-  DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
-  EXPECT_EQ(0u, exitCode) << "3010: something was left for the next restart";
-  EXPECT_FALSE(processAlive(hostId));
-  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
-  waitForSelfRemoval(executable, temporary_, selfRemovalTimeout);
-  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
-}
-
 TEST_F(ServiceRemoval, AStoppedRegisteredServiceIsDeleted) {
   HostCopy host{"Ulvane stopped service"};
   ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
@@ -288,6 +264,92 @@ TEST_F(ServiceRemoval, TheLogsOfAHostThatRanGoWithItsServiceThoughNotListed) {
   EXPECT_FALSE(pathExists(log));
   EXPECT_FALSE(pathExists(oldLog));
   ASSERT_NO_FATAL_FAILURE(finish(run, host.dir, executable));
+}
+
+// How often `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Stopped through the Service Control Manager just before the uninstaller
+// runs: the host has reported STOPPED. It ends by itself right after, unless
+// something still holds its output pipe; here a process that the stand-in
+// started holds it, so the host lingers, and is then held (its threads
+// suspended) while that process is ended: its own executable is still in
+// use. The silent run finds the host by its image, ends it after a short
+// wait, and then nothing of the installation is in use: exit code 0, not
+// 3010, and the directory goes.
+TEST_F(ServiceRemoval, AServiceStoppedJustBeforeLeavesNothingInUse) {
+  HostCopy host{"Ulvane just stopped"};
+  DWORD hostId = 0, standInId = 0;
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\nspawn-grandchild=inheriting\n", &hostId, &standInId));
+  DWORD holder = strtoul(host.standIn.value("grandchild").c_str(), nullptr, 10);
+  ASSERT_NE(0u, holder);
+  SERVICE_STATUS status = {};
+  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+  ASSERT_TRUE(processAlive(hostId)) << "the host lingers while the pipe is held";
+  ASSERT_TRUE(suspendThreadsOf(hostId, true));
+  killProcess(holder);
+  ASSERT_TRUE(waitForProcessExit(holder, 5000));
+  ASSERT_TRUE(processAlive(hostId));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  EXPECT_EQ(0u, exitCode) << "3010: a file waits for the next restart";
+  EXPECT_FALSE(processAlive(hostId)) << "the lingering host still runs";
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
+  for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: stopped and deleted\r\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("scheduled for deletion")) << log;
+  // The host's log, which the installer did not list, told once; its old
+  // copy, never there, not at all.
+  EXPECT_EQ(1u, occurrences(log, " host log " + host.dir + "\\UlvaneWinservice.log: removed\r\n")) << log;
+  EXPECT_EQ(0u, occurrences(log, "UlvaneWinservice.log.1")) << log;
+  ASSERT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
+}
+
+// The service removed before, by the host's own -uninstall: the Service
+// Control Manager names no host any more, but the listed host's logs beside
+// it go all the same, each told once.
+TEST_F(ServiceRemoval, TheLogsOfAListedHostGoWhenItsServiceWasRemovedBefore) {
+  HostCopy host{"Ulvane removed before"};
+  ASSERT_NO_FATAL_FAILURE(registerHost(host, "stdin=obey\n"));
+  ProcessResult removed = host.run("-uninstall");
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError()) << removed.out;
+  const std::string hostLog = host.dir + "\\UlvaneWinservice.log";
+  ASSERT_TRUE(writeFile(hostLog, "a run\r\n"));
+  ASSERT_TRUE(writeFile(hostLog + ".1", "an earlier run\r\n"));
+  std::string executable;
+  ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
+  const std::string logs = freshDirectory("Ulvane logs");
+  ASSERT_FALSE(logs.empty());
+
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_FALSE(pathExists(hostLog));
+  EXPECT_FALSE(pathExists(hostLog + ".1"));
+  std::string log;
+  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
+  EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: not registered\r\n")) << log;
+  EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ": removed\r\n")) << log;
+  EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ".1: removed\r\n")) << log;
+  ASSERT_TRUE(waitForSelfRemoval(executable, temporary_, selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(host.dir)) << host.dir << " holds " << entryCount(host.dir) << " entries";
 }
 
 TEST_F(ServiceRemoval, TheLogsOfAHostReachedThroughALinkStay) {

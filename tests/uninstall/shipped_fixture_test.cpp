@@ -26,8 +26,8 @@ UninstallDescription shipped() {
   std::stringstream text;
   text << in.rdbuf();
   UninstallDescription d;
-  size_t bad = 0;
-  EXPECT_TRUE(parseUninstallDescription(text.str(), d, &bad)) << "line " << bad;
+  DescriptionFault fault;
+  EXPECT_TRUE(parseUninstallDescription(text.str(), d, &fault)) << "line " << fault.line << ": " << fault.reason;
   return d;
 }
 

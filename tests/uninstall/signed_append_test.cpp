@@ -11,6 +11,7 @@
 #include "signed_append.h"
 #include "synthetic_signature.h"
 #include "uninstall_data.h"
+#include "uninstall_data_writer.h"
 #include "uninstall_lists.h"
 
 using namespace synthetic_signature;
@@ -66,10 +67,9 @@ Node lastSigner(const std::string& b, size_t at) {
 
 UninstallDescription sampleDescription() {
   UninstallDescription d;
-  size_t bad = 0;
   EXPECT_TRUE(parseUninstallDescription("file\tbin\\start.cmd\t1\nfile\treadme.txt\ngroup\tStart Server\tbin\\start.cmd\n"
                                         "dir\tbin\n",
-                                        d, &bad));
+                                        d, nullptr));
   return d;
 }
 
@@ -339,6 +339,86 @@ TEST(SignedAppend, TheReaderTakesThePlacedBlockAndRefusesAPlainOrDamagedCopy) {
     synthetic_pe::put(damaged, d.at, d.value, 4);
     EXPECT_FALSE(decodeUninstallData(bytesOf(damaged), damaged.size(), data)) << d.what;
     EXPECT_TRUE(isEmpty(data)) << d.what;
+  }
+}
+
+// An executable signed after its data was appended: the signing tool puts
+// the certificate table after the data, at an offset that is a multiple of 8
+// (after up to 7 zero bytes), and the trailer ends there.
+std::string signedAfterAppending(const std::string& block, size_t zeros) {
+  std::string file = signedImage(std::string()) + block;
+  file.append(zeros, '\0');
+  const std::string table = certificate(contentInfo(Shape()));
+  synthetic_pe::put(file, securityEntryAt, static_cast<uint32_t>(file.size()), 4);
+  synthetic_pe::put(file, securityEntryAt + 4, static_cast<uint32_t>(table.size()), 4);
+  return file + table;
+}
+
+TEST(SignedAppend, TheReaderTakesABlockThatASignatureFollows) {
+  const size_t imageSize = signedImage(std::string()).size();
+  // Each padding a signing tool may add; a block whose trailer ends in zero
+  // bytes (no directories) before the padding's zeros too.
+  for (size_t zeros = 0; zeros < 8; ++zeros) {
+    for (bool directories : {true, false}) {
+      SCOPED_TRACE(std::to_string(zeros) + (directories ? " zero bytes" : " zero bytes, no directory"));
+      UninstallDescription d;
+      d.files.push_back({0, 0, 0, "bin\\start.cmd"});
+      if (directories) d.directories.push_back("bin");
+      std::string block;
+      ASSERT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(imageSize), block));
+      const std::string file = signedAfterAppending(block, zeros);
+      UninstallData data;
+      ASSERT_TRUE(decodeUninstallData(bytesOf(file), file.size(), data));
+      EXPECT_EQ(std::vector<std::string>{"bin\\start.cmd"}, namesOf(data.fileNames));
+      EXPECT_EQ(directories ? std::vector<std::string>{"bin"} : std::vector<std::string>{},
+                namesOf(data.directoryNames));
+    }
+  }
+}
+
+TEST(SignedAppend, ABlockBeforeTheSignatureMustEndJustBeforeIt) {
+  const size_t imageSize = signedImage(std::string()).size();
+  UninstallDescription d;
+  d.files.push_back({0, 0, 0, "readme.txt"});
+  d.directories.push_back("bin");
+  std::string block;
+  ASSERT_TRUE(encodeUninstallData(d, static_cast<uint32_t>(imageSize), block));
+  const std::string good = signedAfterAppending(block, 3);
+  const size_t tableAt = word(good, securityEntryAt);
+  struct Damage {
+    const char* what;
+    std::string file;
+  };
+  std::string spoilt = good;
+  spoilt[tableAt - 2] = 'x';  // a byte between the trailer and the table
+  std::string longer = good;
+  synthetic_pe::put(longer, securityEntryAt + 4, word(good, securityEntryAt + 4) - 8, 4);
+  // The records, 4 bytes that no record holds, the trailer.
+  std::string gap = signedImage(std::string()) + block.substr(0, block.size() - uninstallTrailerSize) + "gggg" +
+                    block.substr(block.size() - uninstallTrailerSize);
+  const std::string table = certificate(contentInfo(Shape()));
+  synthetic_pe::put(gap, securityEntryAt, static_cast<uint32_t>(gap.size()), 4);
+  synthetic_pe::put(gap, securityEntryAt + 4, static_cast<uint32_t>(table.size()), 4);
+  gap += table;
+  // A "table" that begins inside the headers, with an empty block's trailer
+  // before it that the headers alone could not refuse.
+  std::string insideHeaders = signedImage(std::string()) + "tail";
+  synthetic_pe::put(insideHeaders, 12, 12, 4);  // dataOffset 12, no records, in the DOS header
+  for (size_t at = 16; at < 32; ++at) insideHeaders[at] = '\0';
+  synthetic_pe::put(insideHeaders, securityEntryAt, 32, 4);
+  synthetic_pe::put(insideHeaders, securityEntryAt + 4, static_cast<uint32_t>(insideHeaders.size() - 32), 4);
+  const Damage damages[] = {
+      {"a table that begins inside the image", insideHeaders},
+      {"no zero byte between the trailer and the table", spoilt},
+      {"a table that does not end the file", longer},
+      // Allowed at the end of a file, not before a table.
+      {"records that do not end at the trailer", gap},
+      {"eight zero bytes, more than a signing tool adds", signedAfterAppending(block, 8)},
+  };
+  for (const Damage& damage : damages) {
+    UninstallData data;
+    EXPECT_FALSE(decodeUninstallData(bytesOf(damage.file), damage.file.size(), data)) << damage.what;
+    EXPECT_TRUE(isEmpty(data)) << damage.what;
   }
 }
 

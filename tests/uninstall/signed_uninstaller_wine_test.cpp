@@ -127,7 +127,7 @@ class SignedUninstaller : public ::testing::Test {
     ASSERT_EQ(0u, appended.exitCode) << appended.out << appended.err;
     EXPECT_NE(std::string::npos, appended.out.find("inside the signature")) << appended.out;
     ASSERT_TRUE(createProgramGroup("Ulvane"));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
   }
 
   // osslsigncode's verdict on `path` against the throwaway certificate.
@@ -217,6 +217,61 @@ TEST_F(SignedUninstaller, ANestedSecondSignatureStillVerifiesToo) {
   UninstallData data;
   ASSERT_TRUE(readUninstallData(executable.c_str(), data));
   EXPECT_EQ(87u, data.fileNames.count);
+}
+
+// The other order, as a build step that signs every file leaves it: the data
+// appended by the tool, then the whole file signed. The signing tool puts the
+// certificate table after the data, which the signature's digest then
+// covers: a changed byte of the data breaks it. The reader finds the data
+// before the table, and the real uninstaller removes everything.
+TEST_F(SignedUninstaller, SignedAfterTheDataWasAppendedTheDataIsReadAndSigned) {
+  std::string directory = freshDirectory("Ulvane install");
+  ASSERT_FALSE(directory.empty());
+  ASSERT_TRUE(createListedTree(directory, shipped_));
+  std::string appended;
+  ASSERT_TRUE(installUninstaller(work_, flowFixture("shipped_install.txt"), &appended));
+  ShellResult signing = runShell(work_,
+                                 "osslsigncode sign -certs signer.pem -key signer.key -h sha256 -n Ulvane "
+                                 "-in UlvaneUninstall.exe -out appended-signed.exe");
+  ASSERT_EQ(0, signing.exitCode) << signing.output;
+  const std::string executable = directory + "\\UlvaneUninstall.exe";
+  ASSERT_TRUE(copyFileTo(work_ + "\\appended-signed.exe", executable));
+  ShellResult verified = osslVerify(executable);
+  EXPECT_EQ(0, verified.exitCode) << verified.output;
+  EXPECT_EQ(0, verifyTrust(executable));
+
+  std::string bytes, unsignedBytes;
+  ASSERT_TRUE(readFile(executable, &bytes));
+  ASSERT_TRUE(readFile(appended, &unsignedBytes));
+  uint32_t offset = 0, size = 0;
+  ASSERT_NO_FATAL_FAILURE(certificateTable(bytes, &offset, &size));
+  EXPECT_EQ(bytes.size(), static_cast<size_t>(offset) + size);
+  ASSERT_GE(offset, unsignedBytes.size());
+  EXPECT_LT(offset - unsignedBytes.size(), 8u) << "the table follows the data after its alignment";
+  UninstallData data;
+  ASSERT_TRUE(readUninstallData(executable.c_str(), data));
+  EXPECT_EQ(87u, data.fileNames.count);
+  EXPECT_EQ(8u, data.groupItemCaptions.count);
+  EXPECT_EQ(6u, data.directoryNames.count);
+
+  // A byte of the data changed: the digest no longer matches.
+  std::string changed = bytes;
+  const size_t inData = unsignedBytes.size() - uninstallTrailerSize - 1;
+  changed[inData] = static_cast<char>(changed[inData] ^ 0x01);
+  const std::string changedFile = work_ + "\\changed data.exe";
+  ASSERT_TRUE(writeFile(changedFile, changed));
+  EXPECT_EQ(static_cast<LONG>(TRUST_E_BAD_DIGEST), verifyTrust(changedFile));
+
+  ASSERT_TRUE(createProgramGroup("Ulvane"));
+  ASSERT_TRUE(createUninstallKey(executable));
+  UninstallerRun run;
+  ASSERT_TRUE(run.start(executable, temporary_, "/S"));
+  DWORD exitCode = 99;
+  ASSERT_TRUE(run.waitForExit(60000, &exitCode));
+  EXPECT_EQ(0u, exitCode);
+  EXPECT_FALSE(registryKeyExists(uninstallKeyPath));
+  EXPECT_TRUE(waitForSelfRemoval(executable, windowsTemporaryDirectory(), selfRemovalTimeout));
+  EXPECT_FALSE(pathExists(directory)) << "left: " << treeBelow(directory).size() << " entries";
 }
 
 TEST_F(SignedUninstaller, TheRealUninstallerRemovesEverythingInteractivelyAndSilently) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace synthetic_pe {
 
 struct Section {
@@ -25,7 +27,7 @@ struct Headers {
 
 inline void put(std::string& b, size_t at, uint32_t value, int width) {
   if (b.size() < at + width) b.resize(at + width, '\0');
-  for (int i = 0; i < width; ++i) b[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+  writeLittleEndian(reinterpret_cast<unsigned char*>(&b[at]), value, width);
 }
 
 // The headers alone, up to the end of the section table.

@@ -283,11 +283,12 @@ TEST(UninstallDataImage, RecordsMustBeginAtOrAfterTheEndOfAPeImage) {
 
 TEST(UninstallDescriptionParse, RecordsCommentsBlankLinesAndLineEnds) {
   UninstallDescription d;
-  size_t bad = 0;
+  DescriptionFault fault;
   ASSERT_TRUE(parseUninstallDescription(
       "# comment\r\n\nfile\tbin\\a.cmd\t1\r\nfile\tb.txt\nfile\tc.dat\t255\t4294967295\t3\n"
       "group\tStart Server\tbin\\a.cmd\ndir\tbin\r\n   \n\t\v\f \nfile\t",
-      d, &bad));
+      d, &fault))
+      << fault.reason;
   ASSERT_EQ(4u, d.files.size());
   EXPECT_EQ("bin\\a.cmd", d.files[0].name);
   EXPECT_EQ(1, d.files[0].flag);
@@ -303,30 +304,76 @@ TEST(UninstallDescriptionParse, RecordsCommentsBlankLinesAndLineEnds) {
   EXPECT_EQ(std::vector<std::string>{"bin"}, d.directories);
 }
 
-TEST(UninstallDescriptionParse, BadLinesAreRefusedWithTheirNumber) {
-  const char* cases[] = {
-      "files\ta.txt",          "file",          "file a.txt",          "file\ta.txt\t256",
-      "file\ta.txt\t-1",       "file\ta.txt\tx", "file\ta.txt\t1\t2",   "file\ta.txt\t1\t2\t4294967296",
-      "file\ta.txt\t1\t2\t3\t4", "group\tcaption", "group\ta\tb\tc",    "dir",
-      "dir\ta\tb",             " dir\ta",       "FILE\ta.txt",
+// Each bad line is told by its number, the field that is wrong (0: the line
+// as a whole) and a reason that names what is expected.
+TEST(UninstallDescriptionParse, BadLinesAreRefusedWithTheirNumberAndField) {
+  struct Case {
+    std::string line;
+    size_t field;
+    const char* reason;  // a part of it
   };
-  for (const char* line : cases) {
+  const Case cases[] = {
+      {"files\ta.txt", 1, "not a record kind"},
+      {"file", 0, "2, 3 or 5"},
+      {"file a.txt", 1, "not a record kind"},
+      {"file\ta.txt\t256", 3, "0 to 255"},
+      {"file\ta.txt\t-1", 3, "0 to 255"},
+      {"file\ta.txt\tx", 3, "0 to 255"},
+      {"file\ta.txt\t1\t2", 0, "2, 3 or 5"},
+      {"file\ta.txt\t1\t2\t4294967296", 5, "0 to 4294967295"},
+      {"file\ta.txt\t1\tx\t2", 4, "0 to 4294967295"},
+      {"file\ta.txt\t1\t2\t3\t4", 0, "2, 3 or 5"},
+      {"group\tcaption", 0, "3 tab-separated fields"},
+      {"group\ta\tb\tc", 0, "3 tab-separated fields"},
+      {"dir", 0, "2 tab-separated fields"},
+      {"dir\ta\tb", 0, "2 tab-separated fields"},
+      {" dir\ta", 1, "not a record kind"},
+      {"FILE\ta.txt", 1, "not a record kind"},
+      // Names the uninstaller would skip: out of its directory, or a drive.
+      {"file\t..\\..\\windows\\win.ini", 2, "leaves the installation directory"},
+      {"file\tbin\\..\\..\\x.txt", 2, "leaves the installation directory"},
+      {"file\tbin/.. /x.txt", 2, "leaves the installation directory"},
+      {"dir\t...", 2, "leaves the installation directory"},
+      {"file\tC:\\Windows\\win.ini\t1", 2, "names a drive"},
+      {"dir\tD:data", 2, "names a drive"},
+      {"file\treadme.txt:stream", 2, "names a drive or a stream"},
+      {"dir\t" + std::string(520, 'n'), 2, "longer than 519 bytes"},
+      {"dir\ta\0b"s, 2, "zero byte"},
+      {"group\t" + std::string(520, 'c') + "\tt", 2, "longer than 519 bytes"},
+      {"group\tc\t" + std::string(520, 't'), 3, "longer than 519 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     UninstallDescription d;
     d.directories = {"left over"};
-    size_t bad = 0;
-    EXPECT_FALSE(parseUninstallDescription(std::string("dir\tok\n# note\n") + line + "\ndir\tafter\n", d, &bad))
-        << line;
-    EXPECT_EQ(3u, bad) << line;
-    EXPECT_TRUE(d.directories.empty()) << line;
-  }
-  for (const std::string& text : {"dir\t" + std::string(520, 'n'), "dir\ta\0b"s, "group\t" + std::string(520, 'c') + "\tt"}) {
-    UninstallDescription d;
-    size_t bad = 0;
-    EXPECT_FALSE(parseUninstallDescription(text, d, &bad));
-    EXPECT_EQ(1u, bad);
+    DescriptionFault fault;
+    EXPECT_FALSE(parseUninstallDescription("dir\tok\r\n# note\n" + c.line + "\ndir\tafter\n", d, &fault));
+    EXPECT_EQ(3u, fault.line);
+    EXPECT_EQ(c.field, fault.field);
+    EXPECT_NE(std::string::npos, std::string(fault.reason).find(c.reason)) << fault.reason;
+    EXPECT_TRUE(d.directories.empty());
   }
   UninstallDescription d;
   EXPECT_TRUE(parseUninstallDescription("dir\t" + std::string(519, 'n'), d, nullptr));
+  // Dots inside a name, a leading backslash and a group's texts are no
+  // parent directory.
+  EXPECT_TRUE(parseUninstallDescription("file\t..x\\a..b\nfile\t\\lead.txt\ngroup\t..\t..\\x\n", d, nullptr));
+  EXPECT_EQ(2u, d.files.size());
+}
+
+// A description saved as "UTF-8" by an editor starts with a byte order mark:
+// it is skipped there, and only there.
+TEST(UninstallDescriptionParse, AByteOrderMarkAtTheStartIsSkipped) {
+  UninstallDescription d;
+  DescriptionFault fault;
+  ASSERT_TRUE(parseUninstallDescription("\xEF\xBB\xBF" "file\treadme.txt\r\ndir\tbin\r\n", d, &fault)) << fault.reason;
+  ASSERT_EQ(1u, d.files.size());
+  EXPECT_EQ("readme.txt", d.files[0].name);
+  ASSERT_TRUE(parseUninstallDescription("\xEF\xBB\xBF# comment\ndir\tbin\n", d, nullptr));
+  EXPECT_EQ(std::vector<std::string>{"bin"}, d.directories);
+  EXPECT_FALSE(parseUninstallDescription("dir\tbin\n\xEF\xBB\xBF" "dir\tx\n", d, &fault));
+  EXPECT_EQ(2u, fault.line);
+  EXPECT_EQ(1u, fault.field);
 }
 
 TEST(UninstallDescriptionEncode, RefusesTextsTheReaderWouldNotGiveBack) {

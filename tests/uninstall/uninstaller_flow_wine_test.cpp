@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installed_tree.h"
+#include "little_endian.h"
 #include "per_file_removal.h"
 #include "test_support.h"
 
@@ -157,7 +158,7 @@ class UninstallerFlow : public ::testing::Test {
     ASSERT_TRUE(createListedTree(*directory, shipped_));
     ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
     ASSERT_TRUE(createProgramGroup("Ulvane"));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
   }
 
   // Every listed path, the executable, the group and the key are still there,
@@ -324,7 +325,7 @@ struct Damage {
 };
 
 void putWord(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  writeLittleEndian(reinterpret_cast<unsigned char*>(&bytes[at]), value, 4);
 }
 
 void leaveAsItIs(std::string&, size_t) {}
@@ -408,7 +409,7 @@ struct Edge {
 struct EdgeInstallation {
   std::string app;
   std::vector<Edge> edges;
-  std::string description;
+  UninstallDescription description;
   HANDLE locked = INVALID_HANDLE_VALUE;
   ~EdgeInstallation() {
     if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
@@ -461,7 +462,10 @@ void buildEdgeInstallation(const std::string& outside, EdgeInstallation* install
       {"dir", "empty listed", app + "\\empty listed", true, true},
   };
   for (const Edge& edge : installation->edges) {
-    if (edge.kind) installation->description += std::string(edge.kind) + "\t" + edge.listed + "\n";
+    if (edge.kind && std::string(edge.kind) == "file")
+      installation->description.files.push_back(UninstallFileRecord{0, 0, 0, edge.listed});
+    else if (edge.kind)
+      installation->description.directories.push_back(edge.listed);
     if (edge.onDisk.empty()) continue;
     if (edge.directory) {
       ASSERT_TRUE(makeDirectories(edge.onDisk)) << edge.onDisk;
@@ -482,9 +486,7 @@ bool removeDirectoryOf(const char* path, unsigned long*, void*) { return RemoveD
 
 // The order of a try after every file, with the real file operations, on a
 // copy of an installation (which has no links, so none is looked for).
-void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
-  UninstallDescription description;
-  ASSERT_TRUE(parseUninstallDescription(descriptionText, description, nullptr));
+void removeTryingAfterEveryFile(const std::string& installDirectory, const UninstallDescription& description) {
   std::vector<std::string> files;
   for (const UninstallFileRecord& file : description.files) files.push_back(file.name);
   removeTryingAfterEveryFile(installDirectory, files, description.directories,
@@ -492,12 +494,18 @@ void removeTryingAfterEveryFile(const std::string& installDirectory, const std::
                                                nullptr, nullptr, nullptr, nullptr});
 }
 
+void removeTryingAfterEveryFile(const std::string& installDirectory, const std::string& descriptionText) {
+  UninstallDescription description;
+  ASSERT_TRUE(parseUninstallDescription(descriptionText, description, nullptr));
+  removeTryingAfterEveryFile(installDirectory, description);
+}
+
 TEST_F(UninstallerFlow, EdgeNamesAreRemovedOrSkippedAndTheSequenceGoesOn) {
   EdgeInstallation installation;
   ASSERT_NO_FATAL_FAILURE(buildEdgeInstallation(freshDirectory("Ulvane edge"), &installation));
   const std::string& app = installation.app;
   std::string executable;
-  ASSERT_TRUE(installUninstaller(app, installation.description, &executable));
+  ASSERT_TRUE(installUninstallerWithData(app, installation.description, &executable));
   // No Program Manager and no uninstall key path: both steps fail silently.
   ASSERT_TRUE(stopDdeKeeper(10000));
   ASSERT_TRUE(removeUninstallParentKey());
@@ -529,7 +537,7 @@ TEST_F(UninstallerFlow, EdgeNamesLeaveWhatATryAfterEveryFileLeft) {
   ASSERT_NO_FATAL_FAILURE(buildEdgeInstallation("C:\\Ulvane edge B", &replayed));
   ASSERT_EQ(treeBelow("C:\\Ulvane edge A"), treeBelow("C:\\Ulvane edge B"));
   std::string executable;
-  ASSERT_TRUE(installUninstaller(uninstalled.app, uninstalled.description, &executable));
+  ASSERT_TRUE(installUninstallerWithData(uninstalled.app, uninstalled.description, &executable));
   ASSERT_TRUE(copyFileTo(executable, replayed.app + "\\UlvaneUninstall.exe"));
 
   ASSERT_NO_FATAL_FAILURE(removeTryingAfterEveryFile(replayed.app + "\\", replayed.description));
@@ -672,7 +680,7 @@ TEST_F(SilentRun, FilesInUseExit3010AndAreGoneAfterTheRestart) {
       "file\tbin\\held.jar\ndir\tbin\n";
   std::string executable;
   ASSERT_TRUE(installUninstaller(directory, description, &executable));
-  ASSERT_TRUE(createUninstallKey());
+  ASSERT_TRUE(createUninstallKey(executable));
   ASSERT_TRUE(writeFile(directory + "\\readme.txt", "x"));
   ASSERT_TRUE(makeDirectories(bin));
   ASSERT_TRUE(copyFileTo(builtFile("stand_in_server.exe"), bin + "\\server.exe"));
@@ -784,7 +792,7 @@ class GroupWithoutShell : public UninstallerFlow {
     *directory = freshDirectory("Ulvane install");
     ASSERT_TRUE(createListedTree(*directory, shipped_));
     ASSERT_TRUE(installUninstaller(*directory, flowFixture("shipped_install.txt"), executable));
-    ASSERT_TRUE(createUninstallKey());
+    ASSERT_TRUE(createUninstallKey(*executable));
     ASSERT_TRUE(stopDdeKeeper(10000));
     for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
       std::string programs = programsFolder(csidl);

@@ -3,7 +3,8 @@
 // their PE image. Besides the sanitizers' findings, a decoded name longer than
 // 519 bytes, a list left behind by a refused block, or a block accepted
 // although it begins inside a PE image or behind damaged PE headers, is a
-// fault.
+// fault. A block may also end just before a certificate table that ends the
+// file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,11 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // Each file record takes at least 13 bytes, each group item 8 and each
     // directory record 4.
     check(files * 13 + captions * 8 + directories * 4 <= size - 20);
-    // The image lies before the trailer; the records begin after it.
-    uint64_t imageEnd = 0;
-    ImageEnd kind = findImageEnd(bytes, size - 20, imageEnd);
-    check(kind != ImageEnd::damaged);
-    if (kind == ImageEnd::found) check(imageEnd <= readLittleEndian32(bytes + size - 20));
+    // The image lies before the trailer; the records begin after it. In a
+    // signed file (a certificate table after the whole image ends it) the
+    // trailer ends the file or ends at most 7 bytes before the table.
+    uint64_t imageEnd = 0, table = 0, tableSize = 0;
+    if (findCertificateTable(bytes, size, table, tableSize) && table <= size && size - table == tableSize &&
+        findImageEnd(bytes, size, imageEnd) == ImageEnd::found && imageEnd <= table) {
+      bool afterImage = imageEnd <= readLittleEndian32(bytes + size - 20);
+      for (uint64_t zeros = 0; zeros < 8 && zeros + 20 <= table; ++zeros)
+        afterImage = afterImage || imageEnd <= readLittleEndian32(bytes + table - zeros - 20);
+      check(afterImage);
+    } else {
+      ImageEnd kind = findImageEnd(bytes, size - 20, imageEnd);
+      check(kind != ImageEnd::damaged);
+      if (kind == ImageEnd::found) check(imageEnd <= readLittleEndian32(bytes + size - 20));
+    }
   } else {
     check(data.fileNames.count == 0 && !data.fileNames.first && data.groupItemCaptions.count == 0 &&
           !data.groupItemCaptions.first && data.directoryNames.count == 0 && !data.directoryNames.first);

@@ -16,3 +16,8 @@ enum class ImageEnd {
 // PointerToRawData + SizeOfRawData of its sections, and at least
 // SizeOfHeaders. Appended data may only begin at or after that point.
 ImageEnd findImageEnd(const unsigned char* bytes, size_t size, uint64_t& end);
+
+// Where the image's certificate table (its Authenticode signature) lies, as
+// its data directory says: a file offset and a size. False when the bytes are
+// no PE image whose headers fit them, or the entry is missing or empty.
+bool findCertificateTable(const unsigned char* bytes, size_t size, uint64_t& offset, uint64_t& tableSize);

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "ascii_text.h"
+#include "little_endian.h"
+#include "path_text.h"
 
 namespace {
 
@@ -42,35 +44,67 @@ bool blankLine(const std::string& line) {
   return true;
 }
 
-bool parseLine(const std::vector<std::string>& f, UninstallDescription& d) {
-  for (const std::string& field : f)
-    if (!storable(field)) return false;
-  const std::string& kind = f[0];
-  if (kind == "file" && (f.size() == 2 || f.size() == 3 || f.size() == 5)) {
-    UninstallFileRecord record;
-    record.name = f[1];
-    uint32_t flag = 0;
-    if (f.size() >= 3 && !parseNumber(f[2], 255, flag)) return false;
-    record.flag = static_cast<uint8_t>(flag);
-    const uint32_t anyWord = std::numeric_limits<uint32_t>::max();
-    if (f.size() == 5 && (!parseNumber(f[3], anyWord, record.firstValue) || !parseNumber(f[4], anyWord, record.secondValue)))
-      return false;
-    d.files.push_back(record);
-    return true;
-  }
-  if (kind == "group" && f.size() == 3) {
-    d.groupItems.push_back(UninstallGroupItem{f[1], f[2]});
-    return true;
-  }
-  if (kind == "dir" && f.size() == 2) {
-    d.directories.push_back(f[1]);
-    return true;
-  }
+// Fails with the field (1-based) and the reason; 0 for the line as a whole.
+bool fail(size_t field, const char* reason, size_t* badField, const char** why) {
+  *badField = field;
+  *why = reason;
   return false;
 }
 
+// A name of a file or directory record: one the uninstaller would take.
+bool checkName(const std::string& name, size_t* badField, const char** why) {
+  if (name.find(':') != std::string::npos)
+    return fail(2, "the name holds a colon: it names a drive or a stream, not a name inside the installation directory",
+                badField, why);
+  if (!isSafeRelativeName(name.c_str()))
+    return fail(2, "the name has a \"..\" component: it leaves the installation directory", badField, why);
+  return true;
+}
+
+bool parseLine(const std::vector<std::string>& f, UninstallDescription& d, size_t* badField, const char** why) {
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i].size() > kLongestName) return fail(i + 1, "longer than 519 bytes", badField, why);
+    if (f[i].find('\0') != std::string::npos) return fail(i + 1, "holds a zero byte", badField, why);
+  }
+  const std::string& kind = f[0];
+  if (kind == "file") {
+    if (f.size() != 2 && f.size() != 3 && f.size() != 5)
+      return fail(0, "a file record has 2, 3 or 5 tab-separated fields: file, NAME[, FLAG[, FIRST, SECOND]]",
+                  badField, why);
+    if (!checkName(f[1], badField, why)) return false;
+    UninstallFileRecord record;
+    record.name = f[1];
+    uint32_t flag = 0;
+    if (f.size() >= 3 && !parseNumber(f[2], 255, flag))
+      return fail(3, "the flag is a number from 0 to 255", badField, why);
+    record.flag = static_cast<uint8_t>(flag);
+    const uint32_t anyWord = std::numeric_limits<uint32_t>::max();
+    if (f.size() == 5 && !parseNumber(f[3], anyWord, record.firstValue))
+      return fail(4, "a number from 0 to 4294967295", badField, why);
+    if (f.size() == 5 && !parseNumber(f[4], anyWord, record.secondValue))
+      return fail(5, "a number from 0 to 4294967295", badField, why);
+    d.files.push_back(record);
+    return true;
+  }
+  if (kind == "group") {
+    if (f.size() != 3)
+      return fail(0, "a group record has 3 tab-separated fields: group, CAPTION, TARGET", badField, why);
+    d.groupItems.push_back(UninstallGroupItem{f[1], f[2]});
+    return true;
+  }
+  if (kind == "dir") {
+    if (f.size() != 2) return fail(0, "a dir record has 2 tab-separated fields: dir, NAME", badField, why);
+    if (!checkName(f[1], badField, why)) return false;
+    d.directories.push_back(f[1]);
+    return true;
+  }
+  return fail(1, "not a record kind: \"file\", \"group\" or \"dir\" (in lower case, tab-separated)", badField, why);
+}
+
 void appendWord(std::string& block, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<char>((value >> shift) & 0xFF));
+  unsigned char word[4];
+  writeLittleEndian(word, value, sizeof word);
+  block.append(reinterpret_cast<const char*>(word), sizeof word);
 }
 
 void appendCounted(std::string& block, const std::string& text) {
@@ -87,11 +121,12 @@ bool countable(const List& list) {
 
 // Lines may end in CR LF (a description written on Windows). A name field may
 // be empty: the format allows an empty counted string.
-bool parseUninstallDescription(const std::string& text, UninstallDescription& description, size_t* badLine) {
+bool parseUninstallDescription(const std::string& text, UninstallDescription& description, DescriptionFault* fault) {
   description = UninstallDescription();
   UninstallDescription parsed;
   size_t number = 0;
-  size_t start = 0;
+  const char byteOrderMark[] = "\xEF\xBB\xBF";
+  size_t start = text.compare(0, 3, byteOrderMark) == 0 ? 3 : 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -100,8 +135,10 @@ bool parseUninstallDescription(const std::string& text, UninstallDescription& de
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (blankLine(line) || line[0] == '#') continue;
-    if (!parseLine(splitTabs(line), parsed)) {
-      if (badLine) *badLine = number;
+    size_t field = 0;
+    const char* why = "";
+    if (!parseLine(splitTabs(line), parsed, &field, &why)) {
+      if (fault) *fault = DescriptionFault{number, field, why};
       return false;
     }
   }

@@ -36,6 +36,8 @@ class RecordCursor {
  public:
   RecordCursor(const unsigned char* at, const unsigned char* end) : at_(at), end_(end) {}
 
+  bool atEnd() const { return at_ == end_; }
+
   bool skip(size_t count) {
     if (count > static_cast<size_t>(end_ - at_)) return false;
     at_ += count;
@@ -72,8 +74,9 @@ void keep(const char* text, size_t length, char* storage, size_t* used) {
 
 // Walks every record from dataOffset. Without `storage` it only checks them
 // and sums the room the kept names take; with it, it copies them there.
-bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t, char* storage,
-                 size_t* used) {
+// `exact`: the last record must end where the trailer begins.
+bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t, bool exact,
+                 char* storage, size_t* used) {
   RecordCursor records(bytes + t.dataOffset, bytes + recordsEnd);
   const char* text = nullptr;
   size_t length = 0;
@@ -91,7 +94,7 @@ bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallT
     if (!records.countedString(&text, &length)) return false;
     keep(text, length, storage, used);
   }
-  return true;
+  return !exact || records.atEnd();
 }
 
 // The records begin at or after the end of the executable image: in the
@@ -104,8 +107,8 @@ bool walkRecords(const unsigned char* bytes, size_t recordsEnd, const UninstallT
 // The image may claim every byte before the trailer; a file that is no PE
 // image is read on its trailer alone. Counts the bytes could not hold are
 // refused here, before anything is stored.
-bool blockFits(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t) {
-  if (t.dataOffset > recordsEnd) return false;
+bool blockFits(const unsigned char* bytes, size_t recordsEnd, const UninstallTrailer& t, uint64_t leastOffset) {
+  if (t.dataOffset > recordsEnd || t.dataOffset < leastOffset) return false;
   uint64_t least = t.fileCount * minFileRecord + t.groupItemCount * minGroupItem + t.directoryCount * minDirectory;
   if (least > recordsEnd - t.dataOffset) return false;
   uint64_t imageEnd = 0;
@@ -120,6 +123,27 @@ bool blockFits(const unsigned char* bytes, size_t recordsEnd, const UninstallTra
   return false;
 }
 
+// The block whose trailer ends at `end`, its records from at least
+// `leastOffset` on; its names into `*storage` (null when there are none).
+// Two walks: the first checks every record and measures the names, so that a
+// damaged block stores nothing and the names take one exact allocation; the
+// second, over the same bytes, cannot fail.
+bool decodeBlockEndingAt(const unsigned char* bytes, size_t end, uint64_t leastOffset, bool exact,
+                         UninstallTrailer* t, char** storage) {
+  *storage = nullptr;
+  if (end < uninstallTrailerSize) return false;
+  const size_t recordsEnd = end - uninstallTrailerSize;
+  *t = trailerAt(bytes + recordsEnd);
+  size_t room = 0;
+  if (!blockFits(bytes, recordsEnd, *t, leastOffset) || !walkRecords(bytes, recordsEnd, *t, exact, nullptr, &room))
+    return false;
+  if (room == 0) return true;
+  *storage = static_cast<char*>(malloc(room));
+  if (!*storage) return false;
+  walkRecords(bytes, recordsEnd, *t, exact, *storage, &room);
+  return true;
+}
+
 }  // namespace
 
 void UninstallData::clear() {
@@ -130,20 +154,33 @@ void UninstallData::clear() {
   directoryNames = {nullptr, 0};
 }
 
-// Two walks: the first checks every record and measures the names, so that a
-// damaged block stores nothing and the names take one exact allocation; the
-// second, over the same bytes, cannot fail.
+// A signed file: the block lies either inside the signature, as the append
+// tool places it (its trailer then ends the file and its records begin inside
+// the certificate table), or before the certificate table, when the file was
+// signed after the data was appended. The signing tool puts the table at an
+// offset that is a multiple of 8, after up to 7 zero bytes: the trailer ends
+// just before the table or before such zero bytes, and there the records must
+// end exactly at the trailer. A table counts only where a signing tool puts
+// it: ending the file, after the whole image. Before it the records must
+// begin after the image as the whole file shows it (the bytes before the
+// trailer may not even hold the image's headers).
 bool decodeUninstallData(const unsigned char* bytes, size_t size, UninstallData& data) {
   data.clear();
   if (!bytes || size < uninstallTrailerSize) return false;
-  const size_t recordsEnd = size - uninstallTrailerSize;
-  const UninstallTrailer t = trailerAt(bytes + recordsEnd);
-  size_t room = 0;
-  if (!blockFits(bytes, recordsEnd, t) || !walkRecords(bytes, recordsEnd, t, nullptr, &room)) return false;
-  if (room == 0) return true;
-  char* storage = static_cast<char*>(malloc(room));
-  if (!storage) return false;
-  walkRecords(bytes, recordsEnd, t, storage, &room);
+  uint64_t tableOffset = 0, tableSize = 0, imageEnd = 0;
+  const bool signedFile = findCertificateTable(bytes, size, tableOffset, tableSize) && tableOffset <= size &&
+                          size - tableOffset == tableSize &&
+                          findImageEnd(bytes, size, imageEnd) == ImageEnd::found && imageEnd <= tableOffset;
+  UninstallTrailer t;
+  char* storage = nullptr;
+  bool found = decodeBlockEndingAt(bytes, size, signedFile ? tableOffset : 0, false, &t, &storage);
+  for (uint64_t zeros = 0; !found && signedFile && zeros < 8 && zeros <= tableOffset; ++zeros) {
+    const size_t end = static_cast<size_t>(tableOffset - zeros);
+    if (zeros > 0 && bytes[end] != 0) break;
+    found = decodeBlockEndingAt(bytes, end, imageEnd, true, &t, &storage);
+  }
+  if (!found) return false;
+  if (!storage) return true;
 
   data.storage_ = storage;
   const char* name = storage;

@@ -15,6 +15,7 @@ const uint64_t signatureSize = 4;
 const uint64_t sizeOfHeadersInOptional = 60;  // the same in PE32 and PE32+
 const uint64_t sectionHeaderSize = 40;
 const uint64_t sizeOfRawDataInSection = 16;  // PointerToRawData follows it
+const uint32_t securityDirectory = 4;         // IMAGE_DIRECTORY_ENTRY_SECURITY
 
 // The `count` bytes at `offset`, or null when any of them lies beyond `size`.
 const unsigned char* bytesAt(const unsigned char* bytes, size_t size, uint64_t offset, uint64_t count) {
@@ -63,4 +64,30 @@ ImageEnd findImageEnd(const unsigned char* bytes, size_t size, uint64_t& end) {
   }
   end = imageEnd;
   return ImageEnd::found;
+}
+
+bool findCertificateTable(const unsigned char* bytes, size_t size, uint64_t& offset, uint64_t& tableSize) {
+  offset = tableSize = 0;
+  uint64_t imageEnd = 0;
+  if (findImageEnd(bytes, size, imageEnd) != ImageEnd::found) return false;
+  const uint64_t optionalAt = readLittleEndian32(bytes + newHeaderPointer) + signatureSize + coffHeaderSize;
+  const uint32_t optionalSize = readLittleEndian16(bytes + optionalAt - coffHeaderSize + 16);
+  const unsigned char* magic = bytesAt(bytes, size, optionalAt, 2);
+  if (!magic) return false;
+  // The count of data directory entries and the entries after it: where they
+  // lie differs between PE32 and PE32+.
+  uint64_t countAt = 0;
+  if (readLittleEndian16(magic) == 0x10B)
+    countAt = 92;
+  else if (readLittleEndian16(magic) == 0x20B)
+    countAt = 108;
+  else
+    return false;
+  const uint64_t entryAt = countAt + 4 + securityDirectory * 8;
+  const unsigned char* count = bytesAt(bytes, size, optionalAt + countAt, 4);
+  const unsigned char* entry = bytesAt(bytes, size, optionalAt + entryAt, 8);
+  if (optionalSize < entryAt + 8 || !count || !entry || readLittleEndian32(count) <= securityDirectory) return false;
+  offset = readLittleEndian32(entry);
+  tableSize = readLittleEndian32(entry + 4);
+  return tableSize != 0;
 }

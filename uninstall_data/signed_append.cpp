@@ -100,13 +100,9 @@ void appendHeader(std::string& out, unsigned char tag, uint64_t length) {
   for (uint64_t i = count; i > 0; --i) out.push_back(static_cast<char>(length >> (8 * (i - 1)) & 0xFF));
 }
 
-void putLittleEndian32(std::string& b, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-void putLittleEndian16(std::string& b, size_t at, uint16_t value) {
-  b[at] = static_cast<char>(value & 0xFF);
-  b[at + 1] = static_cast<char>(value >> 8);
+// A field of `width` bytes at `offset`, which lies within `b`.
+void putField(std::string& b, uint64_t offset, uint32_t value, int width) {
+  writeLittleEndian(reinterpret_cast<unsigned char*>(&b[static_cast<size_t>(offset)]), value, width);
 }
 
 const unsigned char* at(const std::string& b, uint64_t offset) {
@@ -296,12 +292,12 @@ SignedAppend placeInsideSignature(const std::string& executable, const Uninstall
 
   std::string file = executable.substr(0, tableOffset);
   file.append(certificateHeaderSize, '\0');
-  putLittleEndian32(file, tableOffset, static_cast<uint32_t>(certificateHeaderSize + der));
-  putLittleEndian16(file, tableOffset + 4, certificateRevision);
-  putLittleEndian16(file, tableOffset + 6, certificatePkcsSignedData);
+  putField(file, tableOffset, static_cast<uint32_t>(certificateHeaderSize + der), 4);
+  putField(file, tableOffset + 4, certificateRevision, 2);
+  putField(file, tableOffset + 6, certificatePkcsSignedData, 2);
   file += encodeSignature(levels, kept, padding, block);
-  putLittleEndian32(file, pe.securityEntryAt + 4, static_cast<uint32_t>(certificateHeaderSize + der));
-  putLittleEndian32(file, pe.checksumAt, peChecksum(at(file, 0), file.size(), pe.checksumAt));
+  putField(file, pe.securityEntryAt + 4, static_cast<uint32_t>(certificateHeaderSize + der), 4);
+  putField(file, pe.checksumAt, peChecksum(at(file, 0), file.size(), pe.checksumAt), 4);
 
   if (placement) {
     placement->tableOffset = static_cast<uint32_t>(tableOffset);
