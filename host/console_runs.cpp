@@ -10,7 +10,7 @@ namespace {
 const DWORD shutdownTestDelayMs = 120000;
 
 void waitForJavaProcess() {
-  if (hostContext.definition && hostContext.definition->processHandle)
+  if (hostContext.definition->processHandle)
     WaitForSingleObject(hostContext.definition->processHandle, INFINITE);
 }
 

@@ -15,9 +15,8 @@ HostContext hostContext;
 
 HostContext::HostContext()
     : executablePath(), javaDirectory(), javaExecutable(), settingsPath(), homeDirectory("C:\\"), classPath(),
-      serviceSettings(), javaRuntime(), javaRuntimeDescription(), environmentBlock(nullptr), definition(nullptr),
-      startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
-  definition = &managerDefinition_;
+      serviceSettings(), javaRuntime(), javaRuntimeDescription(), environmentBlock(nullptr),
+      definition(&managerDefinition_), startFailureCode(0), settingsFailure(), managerDefinition_(*this) {
   modulePath(nullptr, executablePath, sizeof executablePath);
 }
 
@@ -87,7 +86,7 @@ bool HostContext::loadSettings() {
     refuseSettings("Not enough memory for the environment of the Java process");
     return false;
   }
-  if (definition) definition->settingsLoaded();
+  definition->settingsLoaded();
   return true;
 }
 
@@ -97,15 +96,12 @@ void HostContext::buildChildEnvironment() {
   if (hostBlock) FreeEnvironmentStringsA(hostBlock);
 }
 
-const char* HostContext::serviceName() const { return definition ? definition->serviceName() : "UlvaneUnknown"; }
+const char* HostContext::serviceName() const { return definition->serviceName(); }
 
-const char* HostContext::displayName() const {
-  return definition ? definition->displayName() : "Ulvane (Unknown)";
-}
+const char* HostContext::displayName() const { return definition->displayName(); }
 
 bool HostContext::startServer() {
   startFailureCode = 0;
-  if (!definition) return false;
   if (javaRuntime.autoMajor) {
     if (!takeInstalledJavaRuntime()) return false;
   } else {
@@ -187,7 +183,6 @@ void HostContext::tellWhenJavaDirectoryIsGone() {
 
 // From any thread: before the Java process has started there is nothing to stop.
 bool HostContext::requestServerStop() {
-  if (!definition) return false;
   if (!definition->validate()) return false;
   if (!definition->processStarted.load(std::memory_order_acquire)) return true;
   return definition->stopServer();

@@ -51,9 +51,10 @@ class HostContext {
   // Java executable <path>". Set by startServer.
   char javaRuntimeDescription[512];
   char* environmentBlock;
-  ServerDefinition* definition;
+  // The one definition the host runs, never null.
+  ServerDefinition* const definition;
   // Why the last startServer failed: the Windows error code, or 0 when no
-  // system call failed (no definition, refused command line).
+  // system call failed (a refused command line).
   DWORD startFailureCode;
   // The message of a failed loadSettings, as written without its line end;
   // the service run reports it to the event log too.

@@ -58,7 +58,7 @@ bool startJavaProcess(const JavaProcessStart& start, ServerDefinition& definitio
   // dies, and would run on with nobody left to stop it.
   // With its output drained, the Java process's standard output and error are
   // the write end of a second pipe, the only end of it that it inherits; the
-  // host drains the read end into the log (pipe_drain.h).
+  // host drains the read end into the log (output_pipe_drain.h).
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   HANDLE outputWrite = nullptr;
   char text[512];

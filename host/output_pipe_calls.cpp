@@ -8,3 +8,8 @@ HANDLE createOutputPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD 
 HANDLE openOutputPipeClient(const char* name, SECURITY_ATTRIBUTES* security, DWORD flagsAndAttributes) {
   return CreateFileA(name, GENERIC_WRITE, 0, security, OPEN_EXISTING, flagsAndAttributes, nullptr);
 }
+
+DWORD waitForProcessOrOutput(HANDLE process, HANDLE readEvent) {
+  HANDLE waits[] = {process, readEvent};
+  return WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+}

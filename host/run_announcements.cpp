@@ -43,18 +43,23 @@ void announceServerStarted(uint32_t processId) {
 }
 
 void announceRunEnd(const RunEnd& end, const RunOutcome& outcome) {
-  if (serviceLogInUse()) writeStoppedLine(end.win32ExitCode, end.serviceSpecificExitCode);
   char code[16];
   char lastOutput[sizeof lastOutputHeading + outputTailBytes];
+  // A forced end: how long the host waited and what ended the wait, in the
+  // log's STOPPED line as in the event.
+  const bool forced = end.ending == RunEnding::EndedByForce;
+  const char* cause = outcome.forcedEnd == ForcedEnd::Interrogation ? forcedByInterrogation : forcedByTimeOut;
+  char seconds[16], why[200];
+  decimal(outcome.forcedAfterMs / 1000, seconds);
+  snprintf(why, sizeof why, "the server manager was ended by force %s seconds after the stop request: %s", seconds,
+           cause);
+  if (serviceLogInUse()) writeStoppedLine(end.win32ExitCode, end.serviceSpecificExitCode, forced ? why : nullptr);
   switch (end.ending) {
     case RunEnding::StoppedOnRequest:
       reportServiceEvent(EVENTLOG_INFORMATION_TYPE, EVENT_STOPPED_ON_REQUEST);
       break;
     case RunEnding::EndedByForce:
-      // How long the host waited, and what ended the wait.
-      decimal(outcome.forcedAfterMs / 1000, code);
-      reportServiceEvent(EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, code,
-                         outcome.forcedEnd == ForcedEnd::Interrogation ? forcedByInterrogation : forcedByTimeOut);
+      reportServiceEvent(EVENTLOG_WARNING_TYPE, EVENT_ENDED_BY_FORCE, seconds, cause);
       break;
     case RunEnding::EndedCleanly:
       decimal(outcome.javaExitCode, code);

@@ -3,7 +3,7 @@
 // one) and to the event log alike.
 #pragma once
 
-#include "service_status.h"
+#include "run_end.h"
 
 #include <cstdint>
 

@@ -94,15 +94,14 @@ bool ServerManagerDefinition::prepareCommandLine() {
 
 bool ServerManagerDefinition::stopServer() {
   if (!stdinWriteHandle) return true;
-  // The pipe never breaks (the host holds a read end, the Java process the
-  // write end), so stop bytes that a Java process no longer reads would pile
-  // up until the 16-byte buffer is full and the next synchronous WriteFile
-  // blocked the control handler for good. While a stop byte is still unread,
-  // another one asks nothing new: skip it, so that no more than a byte or two
-  // (a handler and the main thread at once) is ever unread and the write
-  // cannot block. Anonymous pipes have no overlapped or timed writes, and a
-  // writing thread left blocked would be leaked; a peek costs nothing. When
-  // the peek fails, write as before.
+  // The Java process reads the pipe's read end, inherited; the host holds the
+  // write end and its own copy of the read end, so the pipe never breaks and
+  // a byte that nobody reads stays in its 16-byte buffer. A synchronous
+  // WriteFile into a full buffer would block the caller for good (anonymous
+  // pipes have no overlapped or timed writes). The run takes one stop and
+  // writes one byte; whoever else calls this writes only while no byte is
+  // unread, so the buffer never fills. When the peek fails, the byte is
+  // written.
   DWORD unread = 0;
   if (stdinReadHandle && PeekNamedPipe(stdinReadHandle, nullptr, 0, nullptr, &unread, nullptr) && unread != 0)
     return true;

@@ -11,7 +11,7 @@
 // watcher) reads them only after it has seen processStarted true.
 #pragma once
 
-#include "pipe_drain.h"
+#include "output_pipe_drain.h"
 
 #include <windows.h>
 
@@ -23,7 +23,6 @@ class ServerDefinition {
  public:
   explicit ServerDefinition(HostContext& owner);
 
-  // In this order: the slots of the table of virtual operations.
   virtual void settingsLoaded();
   virtual const char* serviceName();
   virtual const char* displayName();

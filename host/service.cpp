@@ -5,6 +5,7 @@
 #include "java_process.h"
 #include "product_service.h"
 #include "run_announcements.h"
+#include "run_end.h"
 #include "server_definition.h"
 #include "service_control_calls.h"
 #include "service_log.h"
@@ -13,8 +14,8 @@
 ServiceRuntimeState serviceRuntime;
 
 ServiceRuntimeState::ServiceRuntimeState()
-    : interactive(false), connectionSettled(nullptr), javaProcessRunning(false), stopTaken(false), stopTakenAt(0),
-      stopHandOver(0), forcedEnd(ForcedEnd::None), forcedAfterMs(0) {}
+    : interactive(false), connectionSettled(nullptr), startReturned(nullptr), javaProcessRunning(false),
+      stopTaken(false), stopTakenAt(0), runMarks(0), forcedAfterMs(0) {}
 
 namespace {
 
@@ -22,16 +23,18 @@ const DWORD interrogationDelayMs = 1000;
 // How long the final report waits for the dispatcher to settle.
 const DWORD connectionSettleLimitMs = 30000;
 
-// The first forced end is the one told: it is marked, with how long after the
-// stop it came, before the process is ended, so that the main thread, whose
-// wait the end releases, sees it.
+// Only a Java process that still runs is ended by force, and only the first
+// forced end is told: it is marked, with how long after the stop it came,
+// before the process is ended, so that the main thread, whose wait the end
+// releases, sees it. A process that has just ended by itself, or whose end
+// the main thread has seen, is not marked.
 void endByForce(ForcedEnd cause) {
-  ServerDefinition* definition = hostContext.definition;
-  if (!definition || !definition->processStarted.load()) return;
-  ForcedEnd none = ForcedEnd::None;
-  if (!serviceRuntime.forcedEnd.compare_exchange_strong(none, cause)) return;
+  ServerDefinition& definition = *hostContext.definition;
+  if (!definition.processStarted.load()) return;
+  if (WaitForSingleObject(definition.processHandle, 0) != WAIT_TIMEOUT) return;
+  if (!markForcedEnd(serviceRuntime.runMarks, cause)) return;
   serviceRuntime.forcedAfterMs = GetTickCount() - serviceRuntime.stopTakenAt.load();
-  endJavaProcessByForce(*definition);
+  endJavaProcessByForce(definition);
 }
 
 void report(StatusEvent event) {
@@ -52,6 +55,20 @@ bool startThread(LPTHREAD_START_ROUTINE routine) {
   return true;
 }
 
+// After STOPPED the process ends as soon as the output pipe has ended (the
+// Java process and everything it started that holds the pipe are gone) and
+// the dispatcher has returned: a process that ends while the dispatcher still
+// talks to the Service Control Manager would be taken there for one that
+// died. A process the Java process started may hold the pipe for good: what
+// it prints is drained meanwhile, and the linger is the bound.
+void lingerAfterStopped(PipeDrain* output, HANDLE dispatcher) {
+  const DWORD start = GetTickCount();
+  if (output) output->drainUntilPipeEnds(lingerAfterStopMs);
+  if (!dispatcher) return;
+  DWORD elapsed = GetTickCount() - start;
+  WaitForSingleObject(dispatcher, elapsed < lingerAfterStopMs ? lingerAfterStopMs - elapsed : 0);
+}
+
 void settleConnection() {
   if (serviceRuntime.connectionSettled) SetEvent(serviceRuntime.connectionSettled);
 }
@@ -59,10 +76,9 @@ void settleConnection() {
 // A stop that comes before the Java process exists finds no pipe, and its
 // watcher would end at once, so it would be lost and the service left
 // stop-pending for good. The control handler and the main thread each mark
-// the hand-over with one read-modify-write of the same word; whichever marks
+// the run's marks (run_end.h) with one read-modify-write; whichever marks
 // second sees the other's mark and delivers the stop: the handler once the
 // process has been started, else the main thread right after starting it.
-unsigned markStopHandOver(unsigned mark) { return serviceRuntime.stopHandOver.fetch_or(mark); }
 
 // The stop byte, and the run's one watcher, which ends the Java process by
 // force when the stop takes too long.
@@ -77,37 +93,45 @@ void deliverStop() {
 void takeStop() {
   if (serviceRuntime.stopTaken.exchange(true)) return;
   serviceRuntime.stopTakenAt = GetTickCount();
-  if (markStopHandOver(stopWasRequested) & serverStartReturned) deliverStop();
+  if (markStopRequested(serviceRuntime.runMarks) & run_marks::startReturned) deliverStop();
 }
 
 }  // namespace
 
 // How a run ends: the Java process's end, seen by the main thread whatever
-// still holds its output pipe; the STOPPED line and the end event; the
-// STOPPED report; the linger, which drains what the server's own children
-// still print.
+// still holds its output pipe, and what had happened by then; what the pipe
+// holds; the STOPPED line and the end event; the STOPPED report; the linger,
+// which drains what the server's own children still print, while they do.
 void runService() {
   statusReporter.setControlsAccepted(acceptedControls(windowsMajorVersion()));
   serviceRuntime.connectionSettled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  bool dispatching = startThread(dispatcherThread);
+  serviceRuntime.startReturned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE dispatcher = CreateThread(nullptr, 0, dispatcherThread, nullptr, 0, nullptr);
+  ServerDefinition& definition = *hostContext.definition;
   bool started = hostContext.startServer();
   if (started) serviceRuntime.javaProcessRunning = true;
+  // serviceMain reports RUNNING once it sees this, or nothing after a failed start.
+  if (serviceRuntime.startReturned) SetEvent(serviceRuntime.startReturned);
   // Delivered as by the handler; its report is made already.
-  if ((markStopHandOver(serverStartReturned) & stopWasRequested) && started) deliverStop();
+  if ((markStartReturned(serviceRuntime.runMarks) & run_marks::stopRequested) && started) deliverStop();
   // Opened only now, so that neither the connection nor the start waits for it.
   openEventSource();
-  ServerDefinition* definition = hostContext.definition;
-  if (started) announceServerStarted(definition->processId);
-  HANDLE process = started ? definition->processHandle : nullptr;
-  PipeDrain* output = started && definition->outputDrain.created() ? &definition->outputDrain : nullptr;
+  if (started) announceServerStarted(definition.processId);
+  HANDLE process = started ? definition.processHandle : nullptr;
+  PipeDrain* output = started && definition.outputDrain.created() ? &definition.outputDrain : nullptr;
   // With its log the run drains the Java process's output while it waits, so
   // that its last words are in the log and in the end event.
   if (output)
     output->drainUntilProcessEnds(process);
   else if (process)
     WaitForSingleObject(process, INFINITE);
+  // What had happened when the end was seen tells how the run ended: a stop
+  // or an interrogation that comes later, while the last output is taken or
+  // the connection settles, changes nothing.
+  const unsigned marks = markEndSeen(serviceRuntime.runMarks);
   serviceRuntime.javaProcessRunning = false;
-  if (dispatching && serviceRuntime.connectionSettled)
+  if (output) output->takeLastOutput();
+  if (dispatcher && serviceRuntime.connectionSettled)
     WaitForSingleObject(serviceRuntime.connectionSettled, connectionSettleLimitMs);
   // A Java process that could not be started, or that ended on its own with
   // an error, is a failed service, not a clean stop: the SCM logs it and,
@@ -115,8 +139,8 @@ void runService() {
   // Vista they follow only a process that dies).
   RunOutcome outcome = {started,
                         hostContext.startFailureCode,
-                        (serviceRuntime.stopHandOver.load() & stopWasRequested) != 0,
-                        serviceRuntime.forcedEnd.load(),
+                        stopRequestedIn(marks),
+                        forcedEndIn(marks),
                         serviceRuntime.forcedAfterMs.load(),
                         javaExitCode(process)};
   RunEnd end = classifyRunEnd(outcome);
@@ -126,10 +150,7 @@ void runService() {
   closeEventSource();
   if (serviceLogInUse()) releaseServiceLog();
   statusReporter.report(StatusEvent::Stopped, end.win32ExitCode, end.serviceSpecificExitCode);
-  if (output)
-    output->drainFor(lingerAfterStopMs);
-  else
-    Sleep(lingerAfterStopMs);
+  lingerAfterStopped(output, dispatcher);
 }
 
 DWORD WINAPI dispatcherThread(LPVOID) {
@@ -146,7 +167,16 @@ void WINAPI serviceMain(DWORD, LPSTR*) {
     statusReporter.setHandle(registerServiceControlHandlerEx(hostContext.serviceName(), serviceControlHandlerEx));
   else
     statusReporter.setHandle(registerServiceControlHandler(hostContext.serviceName(), serviceControlHandler));
-  report(StatusEvent::Running);
+  report(StatusEvent::StartPending);
+  // Until the main thread's start of the Java process has returned, the
+  // checkpoint rises each cycle, within the wait hint. RUNNING only once the
+  // Java process exists: a start that fails goes from START_PENDING to the
+  // STOPPED report with its error, so that whoever started the service (net
+  // start, services.msc) tells that it could not be started.
+  if (HANDLE startReturned = serviceRuntime.startReturned)
+    while (WaitForSingleObject(startReturned, service_status::startCycleMs) == WAIT_TIMEOUT)
+      report(StatusEvent::StartCycle);
+  if (!serviceRuntime.startReturned || hostContext.definition->processStarted.load()) report(StatusEvent::Running);
   settleConnection();
 }
 

@@ -1,8 +1,14 @@
 // The service run: the connection to the Service Control Manager, its
 // control handler, the run's one stop watcher, and the end of the run on the
 // main thread. The rules they follow are in service_status.h (how each event
-// changes the status, its final state, the final codes); the reports go
-// through the one reporter (status_reporter.h).
+// changes the status, its final state) and run_end.h (what happened first,
+// the final codes); the reports go through the one reporter
+// (status_reporter.h).
+//
+// How a run starts: serviceMain reports START_PENDING and raises the
+// checkpoint each second until the main thread has started the Java process;
+// then RUNNING, or, when the start failed, nothing until the main thread's
+// STOPPED with the start's error.
 //
 // What happens on STOP (SHUTDOWN and PRESHUTDOWN alike), in service.cpp:
 //  1. The handler reports STOP_PENDING, the checkpoint raised; every stop
@@ -17,14 +23,17 @@
 //     checkpoint 120 does the same at once.
 // How a run ends (runService, on the main thread):
 //  1. The Java process ends: on its own, on the stop byte or by force. The
-//     drain then takes what its output pipe holds, within a few milliseconds
-//     and at most one pipe's size (pipe_drain.h), whatever still writes
-//     into it: servers that the Java process started may hold it for good.
+//     main thread marks that it has seen the end, and the marks as they stood
+//     then decide how the run ended (run_end.h). The drain then takes what
+//     the output pipe holds, within a few milliseconds and at most one
+//     pipe's size (output_pipe_drain.h), whatever still writes into it: servers
+//     that the Java process started may hold it for good.
 //  2. The way it ended gives the final codes (classifyRunEnd); the STOPPED
 //     line and the end event are written (run_announcements.h).
 //  3. The log is released and STOPPED reported, the last report.
-//  4. The process lingers 30 seconds, draining what those servers still
-//     print, then exits.
+//  4. The process ends once the output pipe has ended and the dispatcher has
+//     returned; while something the Java process started still holds the
+//     pipe, it drains what that prints, for 30 seconds at most.
 //
 // The run's process-wide state is split by owner: the status and its final
 // state belong to the reporter (its lock); the log's writer has its own
@@ -35,6 +44,7 @@
 // below: each field says which thread writes it.
 #pragma once
 
+#include "run_end.h"
 #include "service_status.h"
 #include "status_reporter.h"
 
@@ -55,6 +65,10 @@ struct ServiceRuntimeState {
   // one, or the Service Control Manager would be left seeing a service that
   // runs.
   HANDLE connectionSettled;
+  // Created by the main thread before the dispatcher thread starts, then
+  // only signalled, by the main thread once its start of the Java process
+  // has returned: serviceMain reports START_PENDING until then.
+  HANDLE startReturned;
   // Written by the main thread only: true from the successful start of the
   // Java process until the main thread has seen it end. Read by the watcher.
   std::atomic<bool> javaProcessRunning;
@@ -62,27 +76,23 @@ struct ServiceRuntimeState {
   // preshutdown; every later one only reports.
   std::atomic<bool> stopTaken;
   // When that first stop came (GetTickCount), written by the handler before
-  // it marks the hand-over below.
+  // it marks the stop in the run's marks below.
   std::atomic<uint32_t> stopTakenAt;
-  // How the first stop, which may come before the Java process exists,
-  // reaches it: the control handler marks stopWasRequested, the main thread
-  // marks serverStartReturned once startServer has returned. Whichever marks
-  // second delivers the stop: the stop byte and the run's one watcher.
-  std::atomic<unsigned> stopHandOver;
-  // What ended the Java process by force: set once, by the watcher or by an
-  // interrogation (whichever comes first), before the process is ended, and
-  // how long after the stop that was. Read by the main thread after the end.
-  std::atomic<ForcedEnd> forcedEnd;
+  // The run's marks (run_end.h): the control handler marks its first stop,
+  // the main thread that startServer has returned and that it has seen the
+  // Java process end, the watcher or an interrogation (whichever comes
+  // first) a forced end, before the process is ended.
+  std::atomic<unsigned> runMarks;
+  // How long after the stop the forced end came, written by whoever marked
+  // it. Read by the main thread after the end.
   std::atomic<uint32_t> forcedAfterMs;
 };
 
 extern ServiceRuntimeState serviceRuntime;
 
-const unsigned stopWasRequested = 1u;
-const unsigned serverStartReturned = 2u;
-
 // The service run on the main thread: the dispatcher on a second thread, the
-// Java process started and waited for, the final STOPPED report, a linger.
+// Java process started and waited for, the final STOPPED report, the linger
+// while the output pipe is held.
 void runService();
 DWORD WINAPI dispatcherThread(LPVOID parameter);
 void WINAPI serviceMain(DWORD argc, LPSTR* argv);

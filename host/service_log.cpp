@@ -274,9 +274,10 @@ void writeJavaRuntimeLine(const char* what) {
   if (formatJavaRuntimeLine(now(), GetCurrentProcessId(), what, line, sizeof line)) writeHostLine(line, sizeof line);
 }
 
-void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode) {
-  char line[200];
-  if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, line, sizeof line))
+void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode, const char* why) {
+  char line[400];
+  if (formatStoppedLine(now(), GetCurrentProcessId(), win32ExitCode, serviceSpecificExitCode, why, line,
+                        sizeof line))
     writeHostLine(line, sizeof line);
 }
 

@@ -4,7 +4,7 @@
 // by besideExecutable) takes their place.
 //
 // The Java process's output reaches the log through the writer, from the
-// drain of its output pipe (pipe_drain.h), and so do the host's marker lines.
+// drain of its output pipe (output_pipe_drain.h), and so do the host's marker lines.
 // The writer takes one write at a time, starts a line of the host on a line of
 // its own, moves the log aside whenever it has passed its limit, and never
 // makes a writer wait: a write that fails is dropped and counted, and the next
@@ -74,9 +74,9 @@ size_t serverOutputTail(char* buffer, size_t size);
 // found; for a run whose log is in use.
 void writeJavaRuntimeLine(const char* what);
 
-// Writes the STOPPED line, with the codes of the report that follows it; for
-// a run whose log is in use.
-void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode);
+// Writes the STOPPED line, with the codes of the report that follows it and,
+// when not null, why the run ended so; for a run whose log is in use.
+void writeStoppedLine(uint32_t win32ExitCode, uint32_t serviceSpecificExitCode, const char* why = nullptr);
 
 // After the run's last line, before the STOPPED report (see above).
 void releaseServiceLog();

@@ -63,14 +63,14 @@ bool formatJavaRuntimeLine(const LogTime& t, unsigned long processId, const char
 }
 
 bool formatStoppedLine(const LogTime& t, unsigned long processId, uint32_t win32ExitCode,
-                       uint32_t serviceSpecificExitCode, char* buffer, size_t size) {
+                       uint32_t serviceSpecificExitCode, const char* why, char* buffer, size_t size) {
   if (!size) return false;
   return formatted(snprintf(buffer, size,
                             "%04u-%02u-%02u %02u:%02u:%02u UlvaneWinservice: reported STOPPED (process %lu, exit code "
-                            "%lu, service-specific exit code %lu)\n",
+                            "%lu, service-specific exit code %lu)%s%s\n",
                             t.year, t.month, t.day, t.hour, t.minute, t.second, processId,
                             static_cast<unsigned long>(win32ExitCode),
-                            static_cast<unsigned long>(serviceSpecificExitCode)),
+                            static_cast<unsigned long>(serviceSpecificExitCode), why ? ": " : "", why ? why : ""),
                    buffer, size);
 }
 

@@ -85,9 +85,10 @@ bool formatRunStartLine(const LogTime& time, unsigned long processId, char* buff
 bool formatJavaRuntimeLine(const LogTime& time, unsigned long processId, const char* what, char* buffer, size_t size);
 
 // "YYYY-MM-DD hh:mm:ss UlvaneWinservice: reported STOPPED (process N, exit
-// code W, service-specific exit code S)\n", with the codes of the report.
+// code W, service-specific exit code S)\n", with the codes of the report;
+// with `why` (may be null), ": " and it before the line end.
 bool formatStoppedLine(const LogTime& time, unsigned long processId, uint32_t win32ExitCode,
-                       uint32_t serviceSpecificExitCode, char* buffer, size_t size);
+                       uint32_t serviceSpecificExitCode, const char* why, char* buffer, size_t size);
 
 // The first line of a log that the run moved aside while it went on:
 // "YYYY-MM-DD hh:mm:ss UlvaneWinservice: this log continues the run of process N\n".

@@ -2,6 +2,8 @@
 
 namespace {
 
+bool pending(uint32_t state) { return state == service_status::startPending || state == service_status::stopPending; }
+
 void setWhole(StatusRecord& record, uint32_t state, uint32_t controlsAccepted, uint32_t checkPoint) {
   record.serviceType = service_status::ownProcess;
   record.currentState = state;
@@ -9,7 +11,7 @@ void setWhole(StatusRecord& record, uint32_t state, uint32_t controlsAccepted, u
   record.win32ExitCode = 0;
   record.serviceSpecificExitCode = 0;
   record.checkPoint = checkPoint;
-  record.waitHint = 0;
+  record.waitHint = pending(state) ? service_status::pendingWaitHintMs : 0;
 }
 
 }  // namespace
@@ -21,18 +23,23 @@ uint32_t acceptedControls(uint32_t majorVersion) {
                                               : service_status::acceptsStopShutdown;
 }
 
+void setStartPending(StatusRecord& record, uint32_t controlsAccepted) {
+  setWhole(record, service_status::startPending, controlsAccepted, 1);
+}
+
 void setRunning(StatusRecord& record, uint32_t controlsAccepted) {
   setWhole(record, service_status::running, controlsAccepted, 0);
 }
 
 void setStopPending(StatusRecord& record, uint32_t controlsAccepted) {
-  setWhole(record, service_status::stopPending, controlsAccepted, record.checkPoint + 1);
+  bool stopping = record.currentState == service_status::stopPending;
+  setWhole(record, service_status::stopPending, controlsAccepted, stopping ? record.checkPoint + 1 : 1);
 }
 
 void raiseCheckPoint(StatusRecord& record) { record.checkPoint += 1; }
 
 bool interrogate(StatusRecord& record) {
-  if (record.checkPoint == 0) return false;
+  if (record.currentState != service_status::stopPending) return false;
   record.checkPoint += 1;
   return record.checkPoint > service_status::interrogationForcedEndAbove;
 }
@@ -49,8 +56,18 @@ StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t c
   StatusStep step = {false, false};
   if (status.final) return step;
   StatusRecord& record = status.record;
+  const bool startPending = record.currentState == service_status::startPending;
   switch (event) {
+    case StatusEvent::StartPending:
+      if (record.currentState != 0) return step;
+      setStartPending(record, controlsAccepted);
+      break;
+    case StatusEvent::StartCycle:
+      if (!startPending) return step;
+      raiseCheckPoint(record);
+      break;
     case StatusEvent::Running:
+      if (!startPending) return step;
       setRunning(record, controlsAccepted);
       break;
     case StatusEvent::StopControl:
@@ -69,15 +86,4 @@ StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t c
   }
   step.report = true;
   return step;
-}
-
-RunEnd classifyRunEnd(const RunOutcome& outcome) {
-  if (!outcome.started) {
-    uint32_t code = outcome.startFailureCode;
-    return {RunEnding::StartFailed, code ? code : service_status::serviceSpecificError, code ? 0u : 1u};
-  }
-  if (outcome.forcedEnd != ForcedEnd::None) return {RunEnding::EndedByForce, 0, 0};
-  if (outcome.stopRequested) return {RunEnding::StoppedOnRequest, 0, 0};
-  if (outcome.javaExitCode == 0) return {RunEnding::EndedCleanly, 0, 0};
-  return {RunEnding::Crashed, service_status::serviceSpecificError, outcome.javaExitCode};
 }

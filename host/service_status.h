@@ -1,8 +1,7 @@
 // The service's status record as the host reports it to the Service Control
 // Manager, how each event of the service run changes it, its final state, and
-// how the way a run ended decides its final codes. The record has the layout
-// of the Windows SERVICE_STATUS; the caller holds the status lock. No system
-// call.
+// the controls it accepts. The record has the layout of the Windows
+// SERVICE_STATUS; the caller holds the status lock. No system call.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +21,7 @@ struct StatusRecord {
 namespace service_status {
 const uint32_t ownProcess = 0x10;        // SERVICE_WIN32_OWN_PROCESS
 const uint32_t stopped = 1;              // SERVICE_STOPPED
+const uint32_t startPending = 2;         // SERVICE_START_PENDING
 const uint32_t stopPending = 3;          // SERVICE_STOP_PENDING
 const uint32_t running = 4;              // SERVICE_RUNNING
 const uint32_t acceptsStopShutdown = 5;  // SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN
@@ -30,11 +30,17 @@ const uint32_t acceptsStopShutdownPreshutdown = 0x105;
 const uint32_t serviceSpecificError = 1066;  // ERROR_SERVICE_SPECIFIC_ERROR
 // An interrogation that raises the checkpoint above this ends the Java process.
 const uint32_t interrogationForcedEndAbove = 120;
-// After a stop request each watcher raises the checkpoint once a cycle and
-// ends the Java process by force after its last cycle.
+// After a stop request the run's one watcher raises the checkpoint once a
+// cycle and ends the Java process by force after its last cycle.
 // The uninstaller waits for a stop by the same bounds (product_service.h).
 const uint32_t watcherCycleMs = stopWatcherCycleMs;
 const uint32_t watcherCycles = stopWatcherCycles;
+// While the start is pending the checkpoint rises as often.
+const uint32_t startCycleMs = stopWatcherCycleMs;
+// The wait hint of both pending states: a control program that sees no new
+// checkpoint within it may take the service for failed. The checkpoint
+// rises every cycle, so the hint, three cycles, is always met.
+const uint32_t pendingWaitHintMs = 3 * stopWatcherCycleMs;
 }  // namespace service_status
 
 // Windows Vista (major version 6) and later send SERVICE_CONTROL_PRESHUTDOWN
@@ -44,18 +50,24 @@ bool systemKnowsPreshutdown(uint32_t majorVersion);
 // The controls the service accepts on this major version of Windows.
 uint32_t acceptedControls(uint32_t majorVersion);
 
-// RUNNING, checkpoint 0.
+// The connection made, the Java process not yet created: START_PENDING,
+// checkpoint 1, the pending wait hint.
+void setStartPending(StatusRecord& record, uint32_t controlsAccepted);
+// RUNNING, checkpoint 0, no wait hint.
 void setRunning(StatusRecord& record, uint32_t controlsAccepted);
-// A stop or shutdown request: STOP_PENDING, checkpoint raised by one.
+// A stop or shutdown request: STOP_PENDING with the pending wait hint, the
+// checkpoint raised by one during a stop and 1 otherwise.
 void setStopPending(StatusRecord& record, uint32_t controlsAccepted);
-// A stop watcher's cycle: the checkpoint raised, the rest kept.
+// A cycle of the start or of the stop watcher: the checkpoint raised, the
+// rest kept.
 void raiseCheckPoint(StatusRecord& record);
-// An interrogation. While the checkpoint is 0 nothing changes. During a stop
-// the checkpoint is raised; above the limit the result is true: the Java
-// process is to be ended by force. The state stays STOP_PENDING: the one
-// STOPPED report follows from the end of the Java process.
+// An interrogation. Outside a stop nothing changes. During a stop the
+// checkpoint is raised; above the limit the result is true: the Java process
+// is to be ended by force. The state stays STOP_PENDING: the one STOPPED
+// report follows from the end of the Java process.
 bool interrogate(StatusRecord& record);
-// The final report: STOPPED, checkpoint 0, with the given exit codes.
+// The final report: STOPPED, checkpoint 0, no wait hint, with the given exit
+// codes.
 void setStopped(StatusRecord& record, uint32_t controlsAccepted, uint32_t win32ExitCode,
                 uint32_t serviceSpecificExitCode);
 
@@ -69,9 +81,11 @@ struct ServiceStatus {
 
 // What the service run reports, and who reports it.
 enum class StatusEvent {
-  Running,        // serviceMain
+  StartPending,   // serviceMain, once connected
+  StartCycle,     // serviceMain, each cycle while the start is pending
+  Running,        // serviceMain, once the Java process has been created
   StopControl,    // a stop, shutdown or preshutdown control
-  WatcherCycle,   // a stop watcher's cycle while the Java process runs
+  WatcherCycle,   // the stop watcher's cycle while the Java process runs
   Interrogation,  // an interrogation
   Stopped         // the main thread, the Java process ended: the final report
 };
@@ -82,47 +96,9 @@ struct StatusStep {
 };
 
 // Applies the event to the status; after the final STOPPED nothing is
-// reported and nothing changes. The exit codes are used by Stopped only.
+// reported and nothing changes. START_PENDING is only the first report; a
+// start cycle and RUNNING change and report only a pending start: a stop
+// taken during the start stays STOP_PENDING.
+// The exit codes are used by Stopped only.
 StatusStep applyStatusEvent(ServiceStatus& status, StatusEvent event, uint32_t controlsAccepted,
                             uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
-
-// How a service run ended, as the service log and the event log tell it.
-enum class RunEnding {
-  StartFailed,    // the Java process could not be started
-  StoppedOnRequest,  // it ended after a stop or shutdown request
-  EndedByForce,   // it was ended by force after the stop time-out
-  EndedCleanly,   // it ended on its own with exit code 0
-  Crashed         // it ended on its own with another exit code
-};
-
-// What ended the wait for a stop by force, if anything did.
-enum class ForcedEnd {
-  None,
-  StopTimeOut,   // the stop watcher's last cycle
-  Interrogation  // an interrogation that raised the checkpoint past the limit
-};
-
-// What the main thread knows once the Java process has ended.
-struct RunOutcome {
-  bool started;
-  // The Windows error of a failed start; 0 when no system call failed.
-  uint32_t startFailureCode;
-  bool stopRequested;
-  ForcedEnd forcedEnd;
-  // From the stop request to the forced end; 0 without one.
-  uint32_t forcedAfterMs;
-  uint32_t javaExitCode;
-};
-
-struct RunEnd {
-  RunEnding ending;
-  uint32_t win32ExitCode;
-  uint32_t serviceSpecificExitCode;
-};
-
-// A failed start reports its Windows error (or 1066 with 1 when no system call
-// failed); a Java process that ends on its own with a non-zero exit code is a
-// failure, 1066 with that code, so that Windows logs it and its recovery
-// actions apply. Everything after a stop or shutdown request, the forced end
-// included, and an exit code of 0 on its own, is a clean stop: codes 0.
-RunEnd classifyRunEnd(const RunOutcome& outcome);

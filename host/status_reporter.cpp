@@ -46,5 +46,5 @@ StatusStep StatusReporter::report(StatusEvent event, uint32_t win32ExitCode, uin
 
 bool StatusReporter::stopInProgress() {
   Hold hold(lock_);
-  return !status_.final && status_.record.checkPoint != 0;
+  return !status_.final && status_.record.currentState == service_status::stopPending;
 }

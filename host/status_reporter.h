@@ -2,9 +2,9 @@
 // final state and the status handle, under the status lock, and is the only
 // caller of SetServiceStatus. Each event goes through applyStatusEvent
 // (service_status.h), so once STOPPED has been reported nothing else is.
-// Who reports: serviceMain (RUNNING), the control handler (stop controls,
-// interrogations), the stop watcher (its cycles) and the main thread (the
-// final STOPPED); all through report, under the lock.
+// Who reports: serviceMain (START_PENDING, its cycles, RUNNING), the control
+// handler (stop controls, interrogations), the stop watcher (its cycles) and
+// the main thread (the final STOPPED); all through report, under the lock.
 #pragma once
 
 #include "service_status.h"
@@ -34,7 +34,7 @@ class StatusReporter {
   // asks for it. The exit codes are used by the Stopped report only.
   StatusStep report(StatusEvent event, uint32_t win32ExitCode = 0, uint32_t serviceSpecificExitCode = 0);
 
-  // Whether a stop has raised the checkpoint and STOPPED is not yet reported.
+  // Whether STOP_PENDING has been reported and STOPPED not yet.
   bool stopInProgress();
 
  private:

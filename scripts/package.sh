@@ -28,9 +28,11 @@ rm -rf "$dist"
 mkdir -p "$dist/x64"
 for f in $shipped; do cp "$build/win/bin/$f" "$dist/"; done
 for f in $shipped64; do cp "$build/win64/bin/$f" "$dist/x64/"; done
-cp "$root/host/UlvaneWinservice.ini" "$dist/UlvaneWinservice.ini"
-cp "$root/host/UlvaneWinservice.ini" "$dist/x64/UlvaneWinservice.ini"
-# The readme with the version the build gave the files, in CR LF for Notepad.
+# The sample settings and the readme in CR LF: Notepad before Windows 10 shows
+# a file of LF alone as one line.
+sed -e 's/\r$//' -e 's/$/\r/' "$root/host/UlvaneWinservice.ini" >"$dist/UlvaneWinservice.ini"
+cp "$dist/UlvaneWinservice.ini" "$dist/x64/UlvaneWinservice.ini"
+# The readme with the version the build gave the files.
 version=$(sed -n 's/^#define ULVANE_VERSION "\(.*\)"$/\1/p' "$build/win/generated/ulvane_version.h")
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/docs/release-readme.txt" >"$dist/readme.txt"
 

@@ -7,6 +7,8 @@
 //    Service Control Manager, and against a bare launcher process that only
 //    calls CreateProcessA on the same stand-in;
 //  - STOP -> STOPPED, with a stand-in that obeys at once;
+//  - STOP -> the service's process gone, the same stop, against the minimal
+//    service's;
 //  - peak working set, against a minimal program that waits on a handle;
 //  - CPU while the server runs idle for 10 s, against the same waiting program;
 //  - 50 MiB printed by the stand-in through the host into the service log
@@ -65,32 +67,42 @@ double serviceStart(const char* name, StandIn& standIn) {
   return up && waitForServiceState(name, SERVICE_RUNNING, 10000) ? elapsed : -1;
 }
 
-// STOP -> STOPPED, polled every millisecond; -1 when it did not stop. Waits
-// until the service's process has ended too when `waitForExit`.
-double serviceStop(const char* name, bool waitForExit) {
+struct StopFigures {
+  double stopped = -1;  // STOP -> STOPPED
+  double gone = -1;     // STOP -> the service's process gone
+};
+
+// A stop, STOPPED polled every millisecond, then the service's process waited
+// for; -1 for what did not come.
+StopFigures serviceStop(const char* name) {
+  StopFigures f;
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
   SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
-  double elapsed = -1;
   SERVICE_STATUS_PROCESS before = {};
   DWORD size = 0;
+  HANDLE process = nullptr;
   if (service && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&before),
-                                      sizeof before, &size)) {
+                                      sizeof before, &size))
+    process = OpenProcess(SYNCHRONIZE, FALSE, before.dwProcessId);
+  if (process) {
     SERVICE_STATUS status = {};
     double t0 = nowMs();
     if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
       for (int i = 0; i < 30000; ++i) {
         if (QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED) {
-          elapsed = nowMs() - t0;
+          f.stopped = nowMs() - t0;
           break;
         }
         Sleep(1);
       }
+      // Past the host's longest linger.
+      if (WaitForSingleObject(process, 40000) == WAIT_OBJECT_0) f.gone = nowMs() - t0;
     }
+    CloseHandle(process);
   }
-  if (waitForExit && before.dwProcessId) waitForProcessExit(before.dwProcessId, 10000);
   if (service) CloseServiceHandle(service);
   if (manager) CloseServiceHandle(manager);
-  return elapsed;
+  return f;
 }
 
 double bareLaunch(StandIn& standIn) {
@@ -183,7 +195,7 @@ double printThroughHost(StandIn& standIn, double* peakKiB) {
     queryService(hostService, &s, &pid);
     *peakKiB = peakWorkingSetKiB(pid);
   }
-  serviceStop(hostService, false);
+  serviceStop(hostService);
   return ms;
 }
 
@@ -289,7 +301,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<double> hostStart, minimalStart, bareStart, hostStop;
+  std::vector<double> hostStart, minimalStart, bareStart, hostStop, hostGone, minimalGone;
   IdleFigures hostIdle;
   double minimalPeakKiB = -1;
   for (int round = 0; round < (outputOnly ? 0 : rounds); ++round) {
@@ -306,8 +318,9 @@ int main(int argc, char** argv) {
             queryService(hostService, &s, &pid);
             hostIdle = idleFigures(pid, "UlvaneWinservice.exe");
           }
-          // The host lingers 30 s after STOPPED; the next start runs beside it.
-          hostStop.push_back(serviceStop(hostService, false));
+          StopFigures stop = serviceStop(hostService);
+          hostStop.push_back(stop.stopped);
+          hostGone.push_back(stop.gone);
           break;
         }
         case 1:
@@ -321,7 +334,7 @@ int main(int argc, char** argv) {
             Sleep(idleSeconds * 1000);
             minimalPeakKiB = peakWorkingSetKiB(pid);
           }
-          serviceStop(minimalService, true);
+          minimalGone.push_back(serviceStop(minimalService).gone);
           break;
         case 2:
           bareStart.push_back(bareLaunch(standIn));
@@ -358,6 +371,8 @@ int main(int argc, char** argv) {
   printFigure("host start request -> server manager running (ms), against a bare launcher", start, median(bareStart),
               -1, 1);
   printFigure("host STOP -> STOPPED, server obeys at once (ms)", median(hostStop), -1, -1, 1);
+  printFigure("host STOP -> its process gone, server obeys at once (ms), against a minimal service",
+              median(hostGone), median(minimalGone), -1, 1);
   printFigure("host peak working set (KiB), against a minimal waiting program", hostIdle.peakKiB, waiter.peakKiB, 1.2,
               0);
   // Under Wine the connection to the Service Control Manager alone (RPC)

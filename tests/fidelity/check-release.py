@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release zip: it holds readme.txt, plain ASCII text with CR LF line
-ends that fits a page or two of 80 columns; every file the readme names is in
-the zip, and every file of the zip is named in the readme.
+ends that fits a page or two of 80 columns (a command to paste excepted); every file the readme names is in
+the zip, and every file of the zip is named in the readme; the sample settings
+files have CR LF line ends too.
 
 usage: check-release.py ZIP
 """
@@ -23,7 +24,12 @@ def main(argv):
             print("the zip holds no readme.txt: %s" % sorted(entries))
             return 1
         readme = z.read("readme.txt")
+        samples = {n: z.read(n) for n in ("UlvaneWinservice.ini", "x64/UlvaneWinservice.ini") if n in entries}
     faults = []
+    for name, sample in sorted(samples.items()):
+        if sample.count(b"\n") != sample.count(b"\r\n") or sample.count(b"\r") != sample.count(b"\r\n") \
+                or not sample.endswith(b"\r\n"):
+            faults.append("%s has line ends other than CR LF" % name)
     if any(b > 0x7E or (b < 0x20 and b not in (0x0D, 0x0A)) for b in readme):
         faults.append("the readme is not plain ASCII text")
     if readme.count(b"\n") != readme.count(b"\r\n") or readme.count(b"\r") != readme.count(b"\r\n"):
@@ -33,7 +39,10 @@ def main(argv):
     lines = readme.decode("ascii", "replace").split("\r\n")
     if not 40 <= len(lines) <= 250:
         faults.append("the readme has %d lines, not a page or two" % len(lines))
-    faults += ["line %d is longer than 79 characters" % (i + 1) for i, l in enumerate(lines) if len(l) > 79]
+    # A command to paste is kept on one line whatever its length: wrapped, it
+    # breaks when pasted.
+    faults += ["line %d is longer than 79 characters" % (i + 1) for i, l in enumerate(lines)
+               if len(l) > 79 and not l.startswith("sc ")]
     if "@" in readme.decode("ascii", "replace"):
         faults.append("the readme holds an unreplaced @...@")
     text = readme.decode("ascii", "replace")

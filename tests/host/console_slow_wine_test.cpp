@@ -1,5 +1,5 @@
-// The two runs that linger: the shutdown test (two minutes) and the service
-// run without a Service Control Manager (30 seconds after the Java process).
+// The shutdown test (two minutes), and the service run without a Service
+// Control Manager, which ends with its Java process.
 #include "host_copy.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,10 @@ TEST(ServiceRunWithoutScm, StartsTheJavaProcessAndExitsWithCode1Later) {
   EXPECT_EQ(1u, r.exitCode);
   EXPECT_EQ("", r.out);
   EXPECT_EQ("", r.err);
-  EXPECT_GE(elapsed, 30000u);
+  // It ends with the Java process: with standard handles of its own the run
+  // has no output pipe to drain, and the dispatcher returned at once.
+  EXPECT_GE(elapsed, 1000u);
+  EXPECT_LT(elapsed, 30000u);
   EXPECT_TRUE(endsWith(host.standIn.value("cmdline"), " -read -service"));
   EXPECT_EQ("", host.standIn.stdinBytes());
 }

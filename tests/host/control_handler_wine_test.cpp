@@ -18,13 +18,13 @@ TEST_F(ControlHandler, ShutdownIsHandledAsAStop) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\n"));
   handle(SERVICE_CONTROL_SHUTDOWN);
   std::vector<Report> r = reports();
+  const size_t s = startReports;
   // Under load the watcher's first report (checkpoint 2, checked below) may
   // already follow.
-  ASSERT_LE(2u, r.size());
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state);
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[1].state);
-  EXPECT_EQ(1u, r[1].checkPoint);
-  EXPECT_EQ(acceptedControlsHere(), r[1].accepted);
+  ASSERT_LE(s + 1, r.size());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[s].state);
+  EXPECT_EQ(1u, r[s].checkPoint);
+  EXPECT_EQ(acceptedControlsHere(), r[s].accepted);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
   EXPECT_EQ("x", probe.standIn.stdinBytes());
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
@@ -33,24 +33,24 @@ TEST_F(ControlHandler, ShutdownIsHandledAsAStop) {
   EXPECT_EQ(0u, r.back().checkPoint);
   EXPECT_EQ(0u, r.back().win32);
   // The watcher reported its one-second checkpoint while the stand-in delayed.
-  ASSERT_LE(4u, r.size());
-  EXPECT_EQ(2u, r[2].checkPoint);
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[2].state);
+  ASSERT_LE(s + 3, r.size());
+  EXPECT_EQ(2u, r[s + 1].checkPoint);
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[s + 1].state);
 }
 
 TEST_F(ControlHandler, OtherControlsGiveNoReportAndInterrogationsAreAnsweredAtOnceOrASecondLate) {
   ASSERT_NO_FATAL_FAILURE(startWith("stdin=ignore\n"));
   for (DWORD control : {DWORD(SERVICE_CONTROL_PAUSE), DWORD(SERVICE_CONTROL_CONTINUE), DWORD(SERVICE_CONTROL_PARAMCHANGE), DWORD(200)})
     handle(control);
-  EXPECT_EQ(1u, reports().size()) << "only RUNNING so far";
+  EXPECT_EQ(startReports, reports().size()) << "only the start's so far";
 
   // A late answer sleeps a whole second first; under load the probe's own
   // round trip may take most of one.
   EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 990u);
   std::vector<Report> r = reports();
-  ASSERT_EQ(2u, r.size());
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[1].state);
-  EXPECT_EQ(0u, r[1].checkPoint);
+  ASSERT_EQ(startReports + 1, r.size());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r.back().state);
+  EXPECT_EQ(0u, r.back().checkPoint);
 
   handle(SERVICE_CONTROL_STOP);
   EXPECT_GE(handle(SERVICE_CONTROL_INTERROGATE), 990u);
@@ -102,11 +102,19 @@ TEST_F(ControlHandler, AJavaProcessThatEndsOnItsOwnGivesOneStoppedLast) {
   EXPECT_EQ(3u, reports().back().specific);
 }
 
-// During the linger the handler is still registered and the dispatcher may
-// still pass a control on: after the final STOPPED, a STOP, a SHUTDOWN and an
-// interrogation report nothing, and no stop byte is written.
+// While a process that the Java process started holds the output pipe, the
+// host lingers after STOPPED: the handler is still registered and the
+// dispatcher may still pass a control on. After the final STOPPED, a STOP, a
+// SHUTDOWN and an interrogation report nothing, and no stop byte is written.
 TEST_F(ControlHandler, ControlsHandledAfterTheFinalReportReportNothing) {
-  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\n"));
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=1500\nspawn-grandchild=inheriting\n"));
+  std::string grandchild;
+  ASSERT_TRUE(probe.standIn.waitFor("grandchild=", 5000, &grandchild));
+  struct Ender {
+    DWORD id;
+    ~Ender() { killProcess(id); }
+  } ender = {static_cast<DWORD>(strtoul(grandchild.c_str(), nullptr, 10))};
+  ASSERT_NE(0u, ender.id);
   handle(SERVICE_CONTROL_STOP);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
@@ -137,17 +145,18 @@ TEST_F(ControlHandler, FromVistaOnPreshutdownIsHandledAsShutdown) {
   handle(SERVICE_CONTROL_PRESHUTDOWN);
   EXPECT_EQ("0", answerTo(SERVICE_CONTROL_PRESHUTDOWN));
   std::vector<Report> r = reports();
+  const size_t s = startReports + 1;  // and the interrogation's
   // The watcher's first report may already follow, under load.
-  ASSERT_LE(3u, r.size());
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[2].state);
-  EXPECT_EQ(1u, r[2].checkPoint);
-  EXPECT_EQ(acceptsStopShutdownPreshutdown, r[2].accepted);
+  ASSERT_LE(s + 1, r.size());
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_STOP_PENDING), r[s].state);
+  EXPECT_EQ(1u, r[s].checkPoint);
+  EXPECT_EQ(acceptsStopShutdownPreshutdown, r[s].accepted);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(java, 10000));
   EXPECT_EQ("x", probe.standIn.stdinBytes());
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 10000));
   r = reports();
-  ASSERT_LE(5u, r.size());
-  EXPECT_EQ(2u, r[3].checkPoint) << "the watcher's cycle while the stand-in delayed";
+  ASSERT_LE(s + 3, r.size());
+  EXPECT_EQ(2u, r[s + 1].checkPoint) << "the watcher's cycle while the stand-in delayed";
   EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), r.back().state);
   EXPECT_EQ(0u, r.back().win32);
   EXPECT_EQ(0u, r.back().specific);
@@ -164,7 +173,7 @@ TEST_F(ControlHandler, BeforeVistaThePlainHandlerIgnoresPreshutdown) {
   EXPECT_EQ(acceptsStopShutdown, reports()[0].accepted);
   handle(SERVICE_CONTROL_PRESHUTDOWN);
   EXPECT_EQ("none", answerTo(SERVICE_CONTROL_PRESHUTDOWN));
-  EXPECT_EQ(1u, reports().size()) << "no report";
+  EXPECT_EQ(startReports, reports().size()) << "no report";
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(java, 500));
   EXPECT_EQ("", probe.standIn.stdinBytes());
   handle(SERVICE_CONTROL_SHUTDOWN);

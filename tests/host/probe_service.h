@@ -14,7 +14,7 @@
 namespace host_test {
 
 struct ProbeReport {
-  DWORD state, checkPoint, accepted, win32, specific, tick;
+  DWORD state, checkPoint, accepted, win32, specific, tick, hint;
 };
 
 class ProbeService : public ::testing::Test {
@@ -22,6 +22,8 @@ class ProbeService : public ::testing::Test {
   const char* const serviceName = ulvane_test::hostServiceName;
   HostCopy probe{"Ulvane control probe", "host_control_probe.exe", "host_control_probe.exe"};
   HANDLE java = nullptr;
+  // After startWith: how many reports the start made, RUNNING the last of them.
+  size_t startReports = 0;
 
   void TearDown() override {
     if (java) CloseHandle(java);
@@ -39,14 +41,19 @@ class ProbeService : public ::testing::Test {
     ASSERT_TRUE(java);
   }
 
-  // Installs and starts the service; returns once it runs with its Java process.
+  // Installs and starts the service; returns once it runs with its Java
+  // process: START_PENDING first, then RUNNING.
   void startWith(const std::string& behaviour) {
     ASSERT_NO_FATAL_FAILURE(install(behaviour));
     ASSERT_TRUE(ulvane_test::startService(serviceName));
     ASSERT_TRUE(ulvane_test::waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
     ASSERT_NO_FATAL_FAILURE(openJava(20000));
-    ASSERT_TRUE(waitForReports(1, 5000));
+    ASSERT_TRUE(waitForReports(2, 5000));
     ASSERT_EQ("recording", logLines().front());
+    std::vector<ProbeReport> r = reports();
+    ASSERT_EQ(static_cast<DWORD>(SERVICE_START_PENDING), r.front().state);
+    for (startReports = 1; startReports < r.size() && r[startReports - 1].state != SERVICE_RUNNING;) ++startReports;
+    ASSERT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[startReports - 1].state);
   }
 
   std::vector<std::string> logLines() const {
@@ -62,8 +69,8 @@ class ProbeService : public ::testing::Test {
     std::vector<ProbeReport> found;
     for (const std::string& line : logLines()) {
       ProbeReport r = {};
-      if (sscanf(line.c_str(), "report state=%lu checkpoint=%lu accepted=%lu win32=%lu specific=%lu tick=%lu",
-                 &r.state, &r.checkPoint, &r.accepted, &r.win32, &r.specific, &r.tick) == 6)
+      if (sscanf(line.c_str(), "report state=%lu checkpoint=%lu accepted=%lu win32=%lu specific=%lu tick=%lu hint=%lu",
+                 &r.state, &r.checkPoint, &r.accepted, &r.win32, &r.specific, &r.tick, &r.hint) == 7)
         found.push_back(r);
     }
     return found;

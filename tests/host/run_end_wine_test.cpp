@@ -3,11 +3,12 @@
 // process that the stand-in started with its handles, which prints a line
 // every millisecond into the pipe it inherited, as servers started by the
 // server manager commonly do. What it prints after the end is drained during
-// the linger.
+// the linger, which lasts while the pipe is held. When nothing holds it, the
+// host's process is gone right after STOPPED: STOPPED means its files are
+// free.
 #include "host_copy.h"
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,40 @@ namespace {
 
 const char* const serviceName = hostServiceName;
 // From the stop, or from the Java process's own end, to STOPPED: tens of
-// milliseconds. While the end waited for the pipe to fall quiet, a busy
-// machine took from a tenth of a second to more than ten, an idle one until
-// the forced end.
+// milliseconds, whatever holds the pipe.
 const DWORD stopLimitMs = 3000;
+// From STOPPED to the host's process gone, once nothing holds the pipe: the
+// dispatcher's return and the process's exit, tens of milliseconds.
+const DWORD goneLimitMs = 2000;
 
 class RunEnd : public ::testing::Test {
  protected:
   HostCopy host{"Ulvane run end"};
   const std::string log = host.dir + "\\UlvaneWinservice.log";
   DWORD printer = 0;
+  // The host's process, as the Service Control Manager names it.
+  HANDLE hostProcess = nullptr;
   // Whether the grandchild prints at all (a quiet one only holds the pipe).
   bool printerPrints = true;
 
   void TearDown() override {
     if (printer) killProcess(printer);
+    if (hostProcess) CloseHandle(hostProcess);
+  }
+
+  void openHostProcess() {
+    SERVICE_STATUS status = {};
+    DWORD id = 0;
+    ASSERT_TRUE(queryService(serviceName, &status, &id));
+    hostProcess = OpenProcess(SYNCHRONIZE, FALSE, id);
+    ASSERT_TRUE(hostProcess) << id;
+  }
+
+  // The host's process ends within the bound, from now.
+  void expectHostGone(const char* after) {
+    DWORD from = GetTickCount();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hostProcess, goneLimitMs)) << "the host lingers " << after;
+    RecordProperty("goneAfterMs", static_cast<int>(GetTickCount() - from));
   }
 
   std::string logText() const {
@@ -69,6 +89,7 @@ class RunEnd : public ::testing::Test {
     ASSERT_TRUE(host.standIn.waitFor("grandchild=", 20000, &grandchild));
     printer = strtoul(grandchild.c_str(), nullptr, 10);
     ASSERT_NE(0u, printer) << grandchild;
+    ASSERT_NO_FATAL_FAILURE(openHostProcess());
     if (!printsAtOnce) return;
     ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logText().find("grandchild ") != std::string::npos; }))
         << "the grandchild's lines do not reach the log:\n"
@@ -119,9 +140,12 @@ class RunEnd : public ::testing::Test {
     if (!printerPrints) return;
     ASSERT_TRUE(waitUntil(Deadline(20000), [&] { return logSize() >= before + 64 * 1024; }))
         << "the linger does not drain the pipe";
+    // The linger lasts while the pipe is held, and ends with it.
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(hostProcess, 0)) << "the host ended while the pipe was held";
     // The released log is never moved aside: a flood would fill the disk.
     killProcess(printer);
     printer = 0;
+    expectHostGone("after the pipe's last holder ended");
     EXPECT_NE(std::string::npos, logText().find("grandchild ", lineEnd));
   }
 };
@@ -152,26 +176,6 @@ std::vector<unsigned long> numberedLines(const std::string& text) {
   for (size_t at = 0; (at = text.find("out ", at)) != std::string::npos; at += 4)
     if (at == 0 || text[at - 1] == '\n') numbers.push_back(strtoul(text.c_str() + at + 4, nullptr, 10));
   return numbers;
-}
-
-// Every thread of process `id` suspended (or resumed); false when one could
-// not be.
-bool suspendThreadsOf(DWORD id, bool suspend) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  bool all = true;
-  int found = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != id) continue;
-    ++found;
-    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-    all = all && thread && (suspend ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1);
-    if (thread) CloseHandle(thread);
-  }
-  CloseHandle(snapshot);
-  return all && found > 0;
 }
 
 struct LastBurstCase {
@@ -244,6 +248,39 @@ TEST_F(RunEnd, AnExitWithAnErrorOnItsOwnEndsTheRunWhileAServerStartedByTheJavaPr
   DWORD exitAt = GetTickCount();
   EXPECT_EQ("3", exit);
   ASSERT_NO_FATAL_FAILURE(expectStoppedWhileItPrints(exitAt, stopLimitMs, ERROR_SERVICE_SPECIFIC_ERROR, 3));
+}
+
+// Nothing holds the pipe after the Java process: the host's process is gone
+// soon after STOPPED, so that an uninstaller or an upgrade that stops the
+// service finds its files free and its registration removable; after a
+// stop, and after an end on its own.
+TEST_F(RunEnd, TheHostIsGoneRightAfterStoppedWhenNothingHoldsThePipe) {
+  struct Case {
+    const char* behaviour;
+    bool stop;
+    DWORD win32, specific;
+  } cases[] = {{"stdin=obey\n", true, 0, 0}, {"lifetime-ms=1500\nexit-code=3\n", false, ERROR_SERVICE_SPECIFIC_ERROR, 3}};
+  ASSERT_TRUE(host.writeStandInSettings());
+  ProcessResult install = host.run("-install");
+  ASSERT_EQ(0u, install.out.find("Successfully installed")) << install.out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    ASSERT_TRUE(host.standIn.setBehaviour(c.behaviour));
+    ASSERT_TRUE(host.standIn.clearRecord());
+    ASSERT_TRUE(startService(serviceName));
+    ASSERT_TRUE(host.standIn.waitFor("started", 20000));
+    ASSERT_NO_FATAL_FAILURE(openHostProcess());
+    SERVICE_STATUS status = {};
+    if (c.stop) {
+      ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
+    }
+    ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
+    EXPECT_EQ(c.win32, status.dwWin32ExitCode);
+    EXPECT_EQ(c.specific, status.dwServiceSpecificExitCode);
+    expectHostGone("after STOPPED");
+    CloseHandle(hostProcess);
+    hostProcess = nullptr;
+  }
 }
 
 }  // namespace

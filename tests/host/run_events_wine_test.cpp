@@ -94,6 +94,13 @@ class RunEvents : public ProbeService {
     ASSERT_LT(last.size(), e[1].inserts.size()) << e[1];
     EXPECT_EQ(last, e[1].inserts.substr(e[1].inserts.size() - last.size())) << e[1];
     *seconds = strtoul(e[1].inserts.c_str(), nullptr, 10);
+    // The log's STOPPED line tells the same, so that the log alone does not
+    // read like a clean stop.
+    std::string log;
+    ASSERT_TRUE(readFile(probe.dir + "\\host_control_probe.log", &log));
+    const std::string line = "service-specific exit code 0): the server manager was ended by force " +
+                             std::to_string(*seconds) + " seconds after the stop request: " + cause + "\r\n";
+    EXPECT_NE(std::string::npos, log.find(line)) << log.substr(log.size() > 600 ? log.size() - 600 : 0);
   }
 };
 

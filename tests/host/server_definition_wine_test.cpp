@@ -287,13 +287,4 @@ TEST(ServerDefinitions, AStopByteStillUnreadIsNotWrittenAgain) {
   CloseHandle(readEnd);
 }
 
-TEST(ServerDefinitions, AContextWithoutADefinition) {
-  HostContext context;
-  context.definition = nullptr;
-  EXPECT_STREQ("UlvaneUnknown", context.serviceName());
-  EXPECT_STREQ("Ulvane (Unknown)", context.displayName());
-  EXPECT_FALSE(context.startServer());
-  EXPECT_FALSE(context.requestServerStop());
-}
-
 }  // namespace

@@ -122,15 +122,22 @@ TEST(ServiceLogText, MarkerLines) {
   char line[200];
   ASSERT_TRUE(formatRunStartLine(time, 4242, line, sizeof line));
   EXPECT_STREQ("2024-03-07 09:05:02 UlvaneWinservice: service run started (process 4242, version " ULVANE_VERSION ")\n", line);
-  ASSERT_TRUE(formatStoppedLine(time, 4242, 1066, 1, line, sizeof line));
+  ASSERT_TRUE(formatStoppedLine(time, 4242, 1066, 1, nullptr, line, sizeof line));
   EXPECT_STREQ(
       "2024-03-07 09:05:02 UlvaneWinservice: reported STOPPED (process 4242, exit code 1066, "
       "service-specific exit code 1)\n",
       line);
-  ASSERT_TRUE(formatStoppedLine({2038, 12, 31, 23, 59, 59}, 4294967295ul, 4294967295u, 0, line, sizeof line));
+  ASSERT_TRUE(formatStoppedLine({2038, 12, 31, 23, 59, 59}, 4294967295ul, 4294967295u, 0, nullptr, line, sizeof line));
   EXPECT_STREQ(
       "2038-12-31 23:59:59 UlvaneWinservice: reported STOPPED (process 4294967295, exit code 4294967295, "
       "service-specific exit code 0)\n",
+      line);
+  // A forced end tells why after the codes.
+  ASSERT_TRUE(formatStoppedLine(time, 4242, 0, 0, "ended by force 180 seconds after the stop request", line,
+                                sizeof line));
+  EXPECT_STREQ(
+      "2024-03-07 09:05:02 UlvaneWinservice: reported STOPPED (process 4242, exit code 0, "
+      "service-specific exit code 0): ended by force 180 seconds after the stop request\n",
       line);
   ASSERT_TRUE(formatContinuationLine(time, 4242, line, sizeof line));
   EXPECT_STREQ("2024-03-07 09:05:02 UlvaneWinservice: this log continues the run of process 4242\n", line);
@@ -155,7 +162,7 @@ TEST(ServiceLogText, AMarkerLineThatDoesNotFitIsNotWrittenCut) {
   EXPECT_EQ(whole, line);
   EXPECT_FALSE(formatRunStartLine(time, 7, line, whole.size()));
   EXPECT_STREQ("", line);
-  EXPECT_FALSE(formatStoppedLine(time, 7, 0, 0, line, 20));
+  EXPECT_FALSE(formatStoppedLine(time, 7, 0, 0, nullptr, line, 20));
   EXPECT_STREQ("", line);
   EXPECT_FALSE(formatRunStartLine(time, 7, line, 0));
   EXPECT_FALSE(formatContinuationLine(time, 7, line, 30));

@@ -25,6 +25,19 @@ class ServiceLog : public ::testing::Test {
  protected:
   HostCopy host{"Ulvane service log"};
   const std::string log = host.dir + "\\UlvaneWinservice.log";
+  // Processes that a stand-in started holding the output pipe, so that its
+  // host lingers after STOPPED: ended with the case.
+  std::vector<DWORD> pipeHolders;
+
+  void TearDown() override {
+    for (DWORD id : pipeHolders) killProcess(id);
+  }
+
+  void keepPipeHolder() {
+    DWORD id = strtoul(host.standIn.value("grandchild").c_str(), nullptr, 10);
+    EXPECT_NE(0u, id);
+    if (id) pipeHolders.push_back(id);
+  }
 
   void install() {
     ASSERT_TRUE(host.writeStandInSettings());
@@ -119,11 +132,13 @@ TEST_F(ServiceLog, ASettingsMessageOfTheServiceRunIsInTheLogAndAConsoleRunKeepsI
 TEST_F(ServiceLog, TheJavaProcessWritesIntoTheLogAndASecondRunAppends) {
   ASSERT_NO_FATAL_FAILURE(install());
   ASSERT_TRUE(host.standIn.setBehaviour("stdout=out of the server manager\nstderr=err of the server manager\n"
-                                        "lifetime-ms=1000\n"));
+                                        "lifetime-ms=1000\nspawn-grandchild=inheriting\n"));
   DWORD first = runOnce(1);
-  // The first host lingers 30 seconds with the log open; the second run
-  // shares it.
+  keepPipeHolder();
+  // The first host lingers while the process the stand-in started holds the
+  // output pipe, with the log released; the second run shares it.
   DWORD second = runOnce(2);
+  keepPipeHolder();
   ASSERT_NE(first, second);
   EXPECT_TRUE(processAlive(first)) << "the runs overlapped";
 
@@ -336,14 +351,16 @@ TEST_F(ServiceLog, AProcessHoldingTheOutputPipeDoesNotHoldUpTheStop) {
   killProcess(grandchildId);
 }
 
-// A second run starts during the first one's 30-second linger and passes the
-// limit while the first still lives: the first released the log with its last
-// line, so the second moves it aside as it would alone. The older file holds
-// the first run whole, then the second's start; nothing is lost or cut.
+// A second run starts during the first one's linger (a process the first
+// stand-in started holds its output pipe) and passes the limit while the
+// first still lives: the first released the log with its last line, so the
+// second moves it aside as it would alone. The older file holds the first
+// run whole, then the second's start; nothing is lost or cut.
 TEST_F(ServiceLog, ASecondRunDuringTheLingerOwnsTheRotation) {
   ASSERT_NO_FATAL_FAILURE(install());
-  ASSERT_TRUE(host.standIn.setBehaviour("stdout=the first run's line\nlifetime-ms=500\n"));
+  ASSERT_TRUE(host.standIn.setBehaviour("stdout=the first run's line\nlifetime-ms=500\nspawn-grandchild=inheriting\n"));
   DWORD first = runOnce(1);
+  keepPipeHolder();
   const unsigned long long printed = 125829ull * 100;  // 12 MiB of whole lines
   ASSERT_TRUE(host.standIn.setBehaviour("print-bytes=" + std::to_string(printed) + "\nstdin=obey\n"));
   ASSERT_TRUE(host.standIn.clearRecord());
@@ -406,7 +423,7 @@ class FullDrive : public ::testing::Test {
 
   void TearDown() override {
     deleteService(serviceName);
-    // Lazily: the lingering host's executable is on the drive.
+    // Lazily: a host's executable on the drive may still be in use.
     runUnixScript(unixBase, "rm -f '" + prefix + "/dosdevices/u:'; umount -l " + mountPoint + "; rmdir " + mountPoint);
   }
 

@@ -1,8 +1,11 @@
+#include "run_end.h"
 #include "service_status.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,11 +27,22 @@ void expectRecord(const StatusRecord& r, uint32_t state, uint32_t checkPoint, ui
   EXPECT_EQ(win32, r.win32ExitCode);
   EXPECT_EQ(specific, r.serviceSpecificExitCode);
   EXPECT_EQ(checkPoint, r.checkPoint);
-  EXPECT_EQ(0u, r.waitHint);
+  // A pending state carries a wait hint that the checkpoint, raised every
+  // cycle, always meets, with room for a late cycle; the others none.
+  if (state == 2 || state == 3) {
+    EXPECT_GE(r.waitHint, 2 * service_status::watcherCycleMs) << state;
+    EXPECT_LE(r.waitHint, 10000u) << state;
+  } else {
+    EXPECT_EQ(0u, r.waitHint) << state;
+  }
 }
 
-TEST(ServiceStatusRecord, RunningStopPendingStopped) {
+TEST(ServiceStatusRecord, StartPendingRunningStopPendingStopped) {
   StatusRecord r = {};
+  setStartPending(r, accepts);
+  expectRecord(r, 2, 1);
+  raiseCheckPoint(r);
+  expectRecord(r, 2, 2);
   setRunning(r, accepts);
   expectRecord(r, 4, 0);
   setStopPending(r, accepts);
@@ -69,11 +83,25 @@ TEST(ServiceStatusRecord, StoppedCarriesTheFailureOfAStart) {
   expectRecord(r, 1, 0, 1066, 1);
 }
 
-TEST(ServiceStatusRecord, InterrogationWhileRunningChangesNothing) {
+TEST(ServiceStatusRecord, InterrogationOutsideAStopChangesNothing) {
   StatusRecord r = {};
+  setStartPending(r, accepts);
+  raiseCheckPoint(r);
+  EXPECT_FALSE(interrogate(r));
+  expectRecord(r, 2, 2);
   setRunning(r, accepts);
   EXPECT_FALSE(interrogate(r));
   expectRecord(r, 4, 0);
+}
+
+// A stop taken while the start is pending begins its own count: the
+// interrogation's limit counts from the stop.
+TEST(ServiceStatusRecord, AStopDuringTheStartBeginsAtCheckpoint1) {
+  StatusRecord r = {};
+  setStartPending(r, accepts);
+  for (int i = 0; i < 5; ++i) raiseCheckPoint(r);
+  setStopPending(r, accepts);
+  expectRecord(r, 3, 1);
 }
 
 TEST(ServiceStatusRecord, InterrogationDuringAStopEndsTheJavaProcessAbove120) {
@@ -97,6 +125,7 @@ TEST(ServiceStatusRecord, InterrogationDuringAStopEndsTheJavaProcessAbove120) {
 TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
   ServiceStatus s = {};
   auto apply = [&s](StatusEvent e, uint32_t w = 0, uint32_t x = 0) { return applyStatusEvent(s, e, accepts, w, x); };
+  EXPECT_TRUE(apply(StatusEvent::StartPending).report);
   EXPECT_TRUE(apply(StatusEvent::Running).report);
   EXPECT_TRUE(apply(StatusEvent::StopControl).report);
   s.record.checkPoint = 120;
@@ -111,8 +140,9 @@ TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
   EXPECT_FALSE(stopped.endJavaProcessByForce);
   EXPECT_TRUE(s.final);
   expectRecord(s.record, 1, 0, 1066, 3);
-  for (StatusEvent e : {StatusEvent::Running, StatusEvent::StopControl, StatusEvent::WatcherCycle,
-                        StatusEvent::Interrogation, StatusEvent::Stopped}) {
+  for (StatusEvent e : {StatusEvent::StartPending, StatusEvent::StartCycle, StatusEvent::Running,
+                        StatusEvent::StopControl, StatusEvent::WatcherCycle, StatusEvent::Interrogation,
+                        StatusEvent::Stopped}) {
     StatusStep after = apply(e, 0, 0);
     EXPECT_FALSE(after.report) << static_cast<int>(e);
     EXPECT_FALSE(after.endJavaProcessByForce) << static_cast<int>(e);
@@ -123,8 +153,48 @@ TEST(ServiceStatusFinalState, OnceStoppedIsReportedNothingElseIs) {
 TEST(ServiceStatusFinalState, AStoppedBeforeRunningIsFinalToo) {
   ServiceStatus s = {};
   EXPECT_TRUE(applyStatusEvent(s, StatusEvent::Stopped, accepts, 2, 0).report);
+  EXPECT_FALSE(applyStatusEvent(s, StatusEvent::StartPending, accepts).report);
   EXPECT_FALSE(applyStatusEvent(s, StatusEvent::Running, accepts).report);
   expectRecord(s.record, 1, 0, 2, 0);
+}
+
+// The reports of a start, in the orders the threads can give: the start's
+// cycles and RUNNING report only while the start is pending, so a stop
+// taken during the start stays STOP_PENDING, and a failed start goes from
+// START_PENDING straight to STOPPED with its error.
+TEST(ServiceStatusStart, RunningOnlyFromAPendingStart) {
+  auto apply = [](ServiceStatus& s, StatusEvent e, uint32_t w = 0) { return applyStatusEvent(s, e, accepts, w); };
+  {
+    ServiceStatus s = {};
+    EXPECT_TRUE(apply(s, StatusEvent::StartPending).report);
+    EXPECT_TRUE(apply(s, StatusEvent::StartCycle).report);
+    EXPECT_TRUE(apply(s, StatusEvent::StartCycle).report);
+    expectRecord(s.record, 2, 3);
+    EXPECT_TRUE(apply(s, StatusEvent::Running).report);
+    expectRecord(s.record, 4, 0);
+    EXPECT_FALSE(apply(s, StatusEvent::StartCycle).report) << "a cycle late by a hair";
+    EXPECT_FALSE(apply(s, StatusEvent::Running).report);
+    expectRecord(s.record, 4, 0);
+  }
+  {
+    ServiceStatus s = {};
+    apply(s, StatusEvent::StartPending);
+    apply(s, StatusEvent::StartCycle);
+    EXPECT_TRUE(apply(s, StatusEvent::StopControl).report);
+    expectRecord(s.record, 3, 1);
+    EXPECT_FALSE(apply(s, StatusEvent::StartCycle).report);
+    EXPECT_FALSE(apply(s, StatusEvent::Running).report);
+    expectRecord(s.record, 3, 1);
+    EXPECT_TRUE(apply(s, StatusEvent::WatcherCycle).report);
+    expectRecord(s.record, 3, 2);
+  }
+  {
+    ServiceStatus s = {};
+    apply(s, StatusEvent::StartPending);
+    EXPECT_TRUE(apply(s, StatusEvent::Stopped, 2).report);
+    expectRecord(s.record, 1, 0, 2, 0);
+    EXPECT_FALSE(apply(s, StatusEvent::Running).report);
+  }
 }
 
 // Started or not, stop requested or not, ended by force or not, exit code:
@@ -164,6 +234,73 @@ TEST(ServiceRunEnd, TheFinalCodesFollowHowTheRunEnded) {
     EXPECT_EQ(c.win32, end.win32ExitCode) << which;
     EXPECT_EQ(c.specific, end.serviceSpecificExitCode) << which;
   }
+}
+
+// What happened first decides: the marks of a run in every order of the
+// first stop, a forced end and the sight of the Java process's end. What is
+// marked after the end is seen changes nothing; a forced end is marked only
+// before it, and only the first.
+TEST(ServiceRunEnd, WhatHappenedFirstDecides) {
+  enum Step { Stop, Start, ForcedByTimeOut, ForcedByInterrogation, End };
+  struct Case {
+    std::vector<Step> steps;
+    bool stopRequested;
+    ForcedEnd forced;
+    uint32_t exitCode;
+    RunEnding ending;
+  } cases[] = {
+      {{Start, End}, false, ForcedEnd::None, 3, RunEnding::Crashed},
+      {{Start, End, Stop}, false, ForcedEnd::None, 3, RunEnding::Crashed},  // a crash, then a stop before STOPPED
+      {{Start, End, Stop}, false, ForcedEnd::None, 0, RunEnding::EndedCleanly},
+      {{Start, Stop, End}, true, ForcedEnd::None, 3, RunEnding::StoppedOnRequest},
+      {{Stop, Start, End}, true, ForcedEnd::None, 0, RunEnding::StoppedOnRequest},
+      {{Start, Stop, ForcedByTimeOut, End}, true, ForcedEnd::StopTimeOut, 0, RunEnding::EndedByForce},
+      // The watcher's last cycle after the process ended by itself and was seen.
+      {{Start, Stop, End, ForcedByTimeOut}, true, ForcedEnd::None, 0, RunEnding::StoppedOnRequest},
+      {{Start, Stop, ForcedByInterrogation, ForcedByTimeOut, End}, true, ForcedEnd::Interrogation, 0,
+       RunEnding::EndedByForce},
+      {{Start, Stop, ForcedByTimeOut, ForcedByInterrogation, End}, true, ForcedEnd::StopTimeOut, 0,
+       RunEnding::EndedByForce},
+  };
+  for (const Case& c : cases) {
+    std::atomic<unsigned> marks(0);
+    unsigned seen = 0;
+    std::string order;
+    int stopsDelivered = 0;
+    bool stopTaken = false;
+    int forcedMarked = 0;
+    for (Step step : c.steps) {
+      order += std::to_string(static_cast<int>(step));
+      switch (step) {
+        case Stop:
+          stopTaken = true;
+          stopsDelivered += (markStopRequested(marks) & run_marks::startReturned) != 0;
+          break;
+        case Start:
+          stopsDelivered += (markStartReturned(marks) & run_marks::stopRequested) != 0;
+          break;
+        case ForcedByTimeOut:
+          forcedMarked += markForcedEnd(marks, ForcedEnd::StopTimeOut);
+          break;
+        case ForcedByInterrogation:
+          forcedMarked += markForcedEnd(marks, ForcedEnd::Interrogation);
+          break;
+        case End:
+          seen = markEndSeen(marks);
+          break;
+      }
+    }
+    EXPECT_NE(0u, seen & run_marks::endSeen) << order;
+    EXPECT_EQ(stopTaken ? 1 : 0, stopsDelivered) << order << ": whichever is marked second delivers the stop";
+    EXPECT_EQ(c.forced != ForcedEnd::None ? 1 : 0, forcedMarked) << order;
+    EXPECT_EQ(c.stopRequested, stopRequestedIn(seen)) << order;
+    EXPECT_EQ(static_cast<int>(c.forced), static_cast<int>(forcedEndIn(seen))) << order;
+    RunEnd end = classifyRunEnd({true, 0, stopRequestedIn(seen), forcedEndIn(seen), 0, c.exitCode});
+    EXPECT_EQ(static_cast<int>(c.ending), static_cast<int>(end.ending)) << order;
+  }
+  std::atomic<unsigned> marks(0);
+  EXPECT_FALSE(markForcedEnd(marks, ForcedEnd::None));
+  EXPECT_EQ(ForcedEnd::None, forcedEndIn(marks.load()));
 }
 
 }  // namespace

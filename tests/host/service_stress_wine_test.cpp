@@ -18,11 +18,12 @@ namespace {
 
 bool isReport(const std::string& line) { return line.compare(0, 7, "report ") == 0; }
 
-// Every log line is whole, and every report one the host can give: RUNNING
-// and STOP_PENDING accept STOP and SHUTDOWN and carry no exit code, RUNNING
-// has no checkpoint. The checkpoints of a stop rise by exactly one from
-// report to report (each raise is reported: none lost, none twice); once the
-// final STOPPED (checkpoint 0) is reported, nothing but STOPPED follows.
+// Every log line is whole, and every report one the host can give:
+// START_PENDING first; it, RUNNING and STOP_PENDING accept STOP and SHUTDOWN
+// and carry no exit code, RUNNING has no checkpoint. The checkpoints of a
+// pending state rise by exactly one from report to report, from 1 (each
+// raise is reported: none lost, none twice); once the final STOPPED
+// (checkpoint 0) is reported, nothing but STOPPED follows.
 void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
                                           const std::vector<ProbeReport>& reports) {
   size_t reportLines = 0;
@@ -30,18 +31,22 @@ void expectAnUnbrokenSeriesOfWholeReports(const std::vector<std::string>& lines,
     if (isReport(line)) ++reportLines;
     bool known = isReport(line) || line == "recording";
     for (const char* kind : {"control=", "create-process ", "dispatcher ", "register handler=", "event-source ",
-                             "event type=", "output-pipe"})
+                             "event type=", "output-pipe", "output-wait ", "register-delay "})
       known = known || line.compare(0, strlen(kind), kind) == 0;
     EXPECT_TRUE(known) << "a line not written whole: " << line;
   }
   ASSERT_EQ(reportLines, reports.size()) << "a report line without all its fields";
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), reports.front().state);
-  DWORD last = 0;
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_START_PENDING), reports.front().state);
+  DWORD last = 0, lastState = 0;
   bool stopped = false;
   for (size_t i = 0; i < reports.size(); ++i) {
     const ProbeReport& r = reports[i];
-    EXPECT_TRUE(r.state == SERVICE_RUNNING || r.state == SERVICE_STOP_PENDING || r.state == SERVICE_STOPPED) << i;
+    EXPECT_TRUE(r.state == SERVICE_START_PENDING || r.state == SERVICE_RUNNING || r.state == SERVICE_STOP_PENDING ||
+                r.state == SERVICE_STOPPED)
+        << i;
+    if (r.state != lastState) last = 0;
+    lastState = r.state;
     EXPECT_EQ(acceptedControlsHere(), r.accepted) << i;
     EXPECT_EQ(0u, r.win32) << i;
     EXPECT_EQ(0u, r.specific) << i;
@@ -137,7 +142,14 @@ TEST_F(ServiceStress, TwentyStopsThatTheJavaProcessIgnoresStartOneWatcher) {
 }
 
 TEST_F(ServiceStress, AnInterrogationStormDuringAStop) {
-  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\n"));
+  // A process that the stand-in starts holds the output pipe, so that the
+  // host lingers after STOPPED and the late interrogations reach it.
+  ASSERT_NO_FATAL_FAILURE(startWith("stdin=obey\nstop-delay-ms=3000\nspawn-grandchild=inheriting\n"));
+  struct Ender {
+    DWORD id;
+    ~Ender() { killProcess(id); }
+  } ender = {static_cast<DWORD>(strtoul(probe.standIn.value("grandchild").c_str(), nullptr, 10))};
+  ASSERT_NE(0u, ender.id);
   // While running an interrogation is answered without the one-second delay
   // of a pending stop: five of them take less than five of those delays,
   // however busy the machine.
@@ -163,9 +175,12 @@ TEST_F(ServiceStress, AJavaProcessThatEndsTheMomentItStartsStopsTheServiceEveryT
     ASSERT_TRUE(startService(serviceName)) << round;
     ASSERT_NO_FATAL_FAILURE(openJava(20000));
     ASSERT_NO_FATAL_FAILURE(expectStopped(20000)) << round;
+    // START_PENDING (and its cycles, should the start be slow), RUNNING once
+    // the Java process exists, however short its life, then STOPPED.
     std::vector<ProbeReport> r = reports();
-    ASSERT_EQ(2u, r.size()) << round;
-    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[0].state) << round;
+    ASSERT_LE(3u, r.size()) << round;
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_START_PENDING), r[0].state) << round;
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), r[r.size() - 2].state) << round;
     CloseHandle(java);
     java = nullptr;
   }
@@ -175,15 +190,14 @@ TEST_F(ServiceStress, AJavaProcessThatEndsTheMomentItStartsStopsTheServiceEveryT
 // the stop must still reach the Java process once it has started, or it runs
 // on while the service stays STOP_PENDING at checkpoint 1 for good.
 TEST_F(ServiceStress, AStopBeforeTheJavaProcessExists) {
-  // The Java executable takes three seconds to start: the dispatcher reports
-  // RUNNING meanwhile and the Service Control Manager passes on a stop.
+  // The Java executable takes three seconds to start: the service is
+  // START_PENDING meanwhile, and a stop (as a shutdown would; Windows's own
+  // STOP waits for the start) is handed to the handler.
   ASSERT_TRUE(writeFile(probe.dir + "\\probe.start-delay-ms", "3000"));
   ASSERT_NO_FATAL_FAILURE(install("stdin=obey\nstop-delay-ms=2500\n"));
   ASSERT_TRUE(startService(serviceName));
-  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_RUNNING, 20000));
-  SERVICE_STATUS status = {};
-  DWORD error = 0;
-  ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status, &error)) << error;
+  ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_START_PENDING, 20000));
+  handle(SERVICE_CONTROL_STOP);
   bool created = false;
   for (const std::string& line : logLines())
     if (line.compare(0, 24, "create-process created=") == 0) created = true;
@@ -196,6 +210,7 @@ TEST_F(ServiceStress, AStopBeforeTheJavaProcessExists) {
   for (const ProbeReport& r : reports())
     if (r.state == SERVICE_STOP_PENDING && r.checkPoint > highest) highest = r.checkPoint;
   EXPECT_LE(2u, highest);
+  for (const ProbeReport& r : reports()) EXPECT_NE(static_cast<DWORD>(SERVICE_RUNNING), r.state) << "a stop is pending";
 }
 
 // Only the process is waited on and ended: the handle of its first thread

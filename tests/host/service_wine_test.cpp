@@ -100,10 +100,12 @@ TEST_F(ServiceRun, AStopThatTheJavaProcessObeys) {
   EXPECT_EQ("x", host.standIn.stdinBytes());
   CloseHandle(java);
 
+  // Nothing holds the output pipe any more: the host ends right after
+  // STOPPED, with exit code 1.
   DWORD exitCode = 0;
-  ASSERT_TRUE(waitForProcessExit(hostProcessId, 45000, &exitCode));
+  ASSERT_TRUE(waitForProcessExit(hostProcessId, 5000, &exitCode)) << "the host lingers after STOPPED";
   EXPECT_EQ(1u, exitCode);
-  EXPECT_GE(GetTickCount() - stoppedAt, 28000u) << "the host lingers 30 seconds after STOPPED";
+  RecordProperty("hostGoneAfterStoppedMs", static_cast<int>(GetTickCount() - stoppedAt));
 }
 
 TEST_F(ServiceRun, AJavaProcessWhoseHostIsEndedByForceSeesTheEndOfItsInput) {
@@ -168,8 +170,8 @@ TEST_F(ServiceRun, AJavaProcessThatEndsByItselfStopsTheService) {
   EXPECT_EQ("", host.standIn.stdinBytes());
 }
 
-// The final report's codes as the Service Control Manager keeps them, read
-// while the host still lingers, and the service log's STOPPED line.
+// The final report's codes as the Service Control Manager keeps them, and
+// the service log's STOPPED line.
 struct EndCase {
   const char* name;
   const char* behaviour;
@@ -189,7 +191,6 @@ TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
   if (c.stop) control(SERVICE_CONTROL_STOP);
   SERVICE_STATUS status = {};
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
-  EXPECT_TRUE(processAlive(hostProcessId)) << "read while the host lingers";
   EXPECT_EQ(c.win32, status.dwWin32ExitCode);
   EXPECT_EQ(c.specific, status.dwServiceSpecificExitCode);
   EXPECT_EQ(0u, status.dwCheckPoint);

@@ -354,6 +354,25 @@ std::string processCommandLine(DWORD processId) {
   return text;
 }
 
+bool suspendThreadsOf(DWORD processId, bool suspend) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  bool all = true;
+  int found = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    ++found;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    all = all && thread && (suspend ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1);
+    if (thread) CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return all && found > 0;
+}
+
+
 bool processAlive(DWORD processId) {
   HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
   if (!p) return false;

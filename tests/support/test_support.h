@@ -90,6 +90,9 @@ std::string winePrefix();
 int runUnixScript(const std::string& unixBase, const std::string& script, DWORD timeoutMs = 20000);
 
 bool processAlive(DWORD processId);
+// Every thread of the process suspended (or resumed); false when one could
+// not be, or it has none.
+bool suspendThreadsOf(DWORD processId, bool suspend);
 // The ids of the running processes that `parentId` started.
 std::vector<DWORD> childProcessIds(DWORD parentId);
 // The command line a running process was started with, as it holds it in its

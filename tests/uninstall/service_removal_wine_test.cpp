@@ -274,18 +274,27 @@ size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 // Stopped through the Service Control Manager just before the uninstaller
-// runs: the host has reported STOPPED, and its process lingers with its
-// executable in use. The silent run finds that process by its image, ends it
-// after a short wait, and then nothing of the installation is in use: exit
-// code 0, not 3010, and the directory goes.
+// runs: the host has reported STOPPED. It ends by itself right after, unless
+// something still holds its output pipe; here a process that the stand-in
+// started holds it, so the host lingers, and is then held (its threads
+// suspended) while that process is ended: its own executable is still in
+// use. The silent run finds the host by its image, ends it after a short
+// wait, and then nothing of the installation is in use: exit code 0, not
+// 3010, and the directory goes.
 TEST_F(ServiceRemoval, AServiceStoppedJustBeforeLeavesNothingInUse) {
   HostCopy host{"Ulvane just stopped"};
   DWORD hostId = 0, standInId = 0;
-  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\n", &hostId, &standInId));
+  ASSERT_NO_FATAL_FAILURE(runHost(host, "stdin=obey\nspawn-grandchild=inheriting\n", &hostId, &standInId));
+  DWORD holder = strtoul(host.standIn.value("grandchild").c_str(), nullptr, 10);
+  ASSERT_NE(0u, holder);
   SERVICE_STATUS status = {};
   ASSERT_TRUE(controlService(serviceName, SERVICE_CONTROL_STOP, &status));
   ASSERT_TRUE(waitForServiceState(serviceName, SERVICE_STOPPED, 20000, &status));
-  ASSERT_TRUE(processAlive(hostId)) << "the host no longer lingers after STOPPED: this case shows nothing";
+  ASSERT_TRUE(processAlive(hostId)) << "the host lingers while the pipe is held";
+  ASSERT_TRUE(suspendThreadsOf(hostId, true));
+  killProcess(holder);
+  ASSERT_TRUE(waitForProcessExit(holder, 5000));
+  ASSERT_TRUE(processAlive(hostId));
   std::string executable;
   ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
   const std::string logs = freshDirectory("Ulvane logs");

@@ -1,4 +1,4 @@
-#include "pipe_security.h"
+#include "output_pipe_security.h"
 
 #include "process_token.h"
 #include "windows_version.h"

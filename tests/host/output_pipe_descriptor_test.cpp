@@ -1,4 +1,4 @@
-#include "pipe_descriptor.h"
+#include "output_pipe_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // What makes the Java process's output pipe the host's alone, in the calls
-// that create it and open its client end (pipe_drain.cpp): the descriptor of
-// pipe_descriptor.h for the host's token user, the refusal of remote clients
+// that create it and open its client end (output_pipe_drain.cpp): the descriptor of
+// output_pipe_descriptor.h for the host's token user, the refusal of remote clients
 // where the pipe itself can refuse them, and the client end's quality of
 // service. Windows 2000 calls only.
 #pragma once
 
-#include "pipe_descriptor.h"
+#include "output_pipe_descriptor.h"
 
 #include <windows.h>
 

@@ -28,14 +28,20 @@ class PipeDrain {
   void close();
 
   // Hands everything the pipe gives to the sink until `process` has ended,
-  // then returns after what the pipe holds and what comes within a few
-  // milliseconds, at most one buffer more: a process that `process` started
-  // may hold the pipe and write into it for good, and must not hold up the
-  // end of the run. What it writes later is drained by drainFor.
+  // and returns as soon as that end is seen. Should a wait fail, or the pipe
+  // end first, it waits for the process alone.
   void drainUntilProcessEnds(HANDLE process);
-  // Goes on draining for `ms` (the linger after STOPPED), so that a process
-  // that outlived the Java process does not wait on a full pipe meanwhile.
-  void drainFor(DWORD ms);
+  // After the end: what the pipe holds, whole, and what comes within a few
+  // milliseconds, at most one buffer more: a process that the Java process
+  // started may hold the pipe and write into it for good, and must not hold
+  // up the end of the run. What it writes later is drained by
+  // drainUntilPipeEnds.
+  void takeLastOutput();
+  // Goes on draining (after STOPPED) until the pipe has ended, that is until
+  // nothing that the Java process started still holds it, so that such a
+  // process does not wait on a full pipe meanwhile; at most `limitMs`. True
+  // when the pipe has ended.
+  bool drainUntilPipeEnds(DWORD limitMs);
 
  private:
   // Makes sure a read is under way; false when the pipe has ended. Sets
@@ -43,8 +49,7 @@ class PipeDrain {
   bool readPending(bool* ready = nullptr);
   // Gives the bytes handed on.
   DWORD handOn();
-  // After the end: the bounded rest (see drainUntilProcessEnds).
-  void takeLastOutput();
+  void waitForProcessAlone(HANDLE process);
 
   HANDLE readEnd_;
   Sink sink_;

@@ -1,7 +1,7 @@
-#include "pipe_drain.h"
+#include "output_pipe_drain.h"
 
 #include "output_pipe_calls.h"
-#include "pipe_security.h"
+#include "output_pipe_security.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@ bool PipeDrain::create(DWORD size, Sink sink, HANDLE* writeEnd) {
   // must be the first instance of its name, or the write end could connect
   // to a pipe that another local process made under that name beforehand.
   // Remote clients are refused by the pipe from Vista on, and by its DACL
-  // everywhere (pipe_security.h). Windows 2000 before its second service pack
+  // everywhere (output_pipe_security.h). Windows 2000 before its second service pack
   // knows neither flag: the pipe is then made without them.
   PipeSecurity security;
   if (!makePipeSecurity(&security)) return false;
@@ -110,13 +110,27 @@ void PipeDrain::drainUntilProcessEnds(HANDLE process) {
       continue;
     }
     streak = 0;
-    HANDLE waits[] = {process, overlapped_.hEvent};
-    // The process comes first when both are signalled: what is left is read below.
-    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+    // The process comes first when both are signalled: what is left is read
+    // by takeLastOutput.
+    DWORD waited = waitForProcessOrOutput(process, overlapped_.hEvent);
+    if (waited == WAIT_OBJECT_0) return;
+    if (waited != WAIT_OBJECT_0 + 1) break;  // a failed wait is not the end
     handOn();
   }
+  waitForProcessAlone(process);
+}
+
+// The pipe has ended, or a wait for both failed: the end is the process's
+// alone. What still comes through a pipe that has not ended is handed on at
+// each look, so that the Java process does not wait on a full pipe.
+void PipeDrain::waitForProcessAlone(HANDLE process) {
+  const DWORD lookMs = 100;
+  while (readEnd_ && WaitForSingleObject(process, lookMs) == WAIT_TIMEOUT) {
+    bool ready = false;
+    while (readPending(&ready) && (ready || HasOverlappedIoCompleted(&overlapped_)) && handOn()) {
+    }
+  }
   if (!readEnd_) WaitForSingleObject(process, INFINITE);
-  takeLastOutput();
 }
 
 // What the pipe holds at the end is the Java process's last output, with
@@ -144,16 +158,13 @@ void PipeDrain::takeLastOutput() {
   }
 }
 
-void PipeDrain::drainFor(DWORD ms) {
+bool PipeDrain::drainUntilPipeEnds(DWORD limitMs) {
   DWORD start = GetTickCount();
   for (;;) {
+    if (!readPending()) return true;
     DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= ms) return;
-    if (!readPending()) {
-      Sleep(ms - elapsed);
-      return;
-    }
-    if (WaitForSingleObject(overlapped_.hEvent, ms - elapsed) != WAIT_OBJECT_0) return;
+    if (elapsed >= limitMs || WaitForSingleObject(overlapped_.hEvent, limitMs - elapsed) != WAIT_OBJECT_0)
+      return false;
     handOn();
   }
 }

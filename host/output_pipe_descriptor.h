@@ -1,7 +1,7 @@
 // The security descriptor of the Java process's output pipe, laid out byte by
 // byte as Windows reads a self-relative one, so that its layout needs no
 // system call and is tested natively (the thin code that gives it to the pipe
-// is pipe_security.h).
+// is output_pipe_security.h).
 //
 // The pipe is the host's alone: no owner or group of its own (the pipe takes
 // the host's), and a protected DACL (nothing inherited, no entry passed on)

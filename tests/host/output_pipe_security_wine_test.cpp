@@ -1,6 +1,6 @@
 // The Java process's output pipe is the host's alone: its security, read
 // back in a real service run from the write end that the Java process is
-// given, is the descriptor the host builds (pipe_descriptor.h) for its own
+// given, is the descriptor the host builds (output_pipe_descriptor.h) for its own
 // token user: NETWORK denied, the user and SYSTEM allowed, nothing else,
 // protected from inheritance. Wine has no remote clients and gives every
 // pipe server the client's full impersonation whatever the client asked
@@ -8,7 +8,7 @@
 // without SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION), so the pipe's
 // modes and the client end's flags are read from host_control_probe's log.
 #include "host_copy.h"
-#include "pipe_descriptor.h"
+#include "output_pipe_descriptor.h"
 #include "probe_service.h"
 
 #include <gtest/gtest.h>
