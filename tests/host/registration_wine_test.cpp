@@ -1,6 +1,7 @@
 // "-install" and "-uninstall" of the real program, against this prefix's
 // Service Control Manager.
 #include "host_copy.h"
+#include "registered_service.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +12,6 @@ using namespace ulvane_test;
 using namespace host_test;
 
 namespace {
-
-struct Registration {
-  bool found = false;
-  DWORD serviceType = 0, startType = 0, errorControl = 0;
-  std::string binaryPath, displayName, account, dependencies, group;
-};
-
-Registration registration(const char* name) {
-  Registration r;
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_QUERY_CONFIG) : nullptr;
-  if (service) {
-    std::vector<char> buffer(8192);
-    DWORD needed = 0;
-    QUERY_SERVICE_CONFIGA* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
-    if (QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed)) {
-      r.found = true;
-      r.serviceType = config->dwServiceType;
-      r.startType = config->dwStartType;
-      r.errorControl = config->dwErrorControl;
-      r.binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
-      r.displayName = config->lpDisplayName ? config->lpDisplayName : "";
-      r.account = config->lpServiceStartName ? config->lpServiceStartName : "";
-      r.dependencies = config->lpDependencies ? config->lpDependencies : "";
-      r.group = config->lpLoadOrderGroup ? config->lpLoadOrderGroup : "";
-    }
-    CloseServiceHandle(service);
-  }
-  if (manager) CloseServiceHandle(manager);
-  return r;
-}
 
 // The description services.msc shows, as the Service Control Manager gives it
 // back; "(none)" when the query fails.

@@ -9,6 +9,7 @@
 // calls as host_control_probe records them, with Wine reporting Windows
 // 2000, XP, Vista and 10.
 #include "host_copy.h"
+#include "registered_service.h"
 #include "service_sid.h"
 
 #include <gtest/gtest.h>
@@ -20,32 +21,6 @@ using namespace ulvane_test;
 using namespace host_test;
 
 namespace {
-
-struct Registration {
-  bool found = false;
-  DWORD startType = 0;
-  std::string binaryPath, account;
-};
-
-Registration registration() {
-  Registration r;
-  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = manager ? OpenServiceA(manager, hostServiceName, SERVICE_QUERY_CONFIG) : nullptr;
-  if (service) {
-    std::vector<char> buffer(8192);
-    DWORD needed = 0;
-    QUERY_SERVICE_CONFIGA* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
-    if (QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed)) {
-      r.found = true;
-      r.startType = config->dwStartType;
-      r.binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
-      r.account = config->lpServiceStartName ? config->lpServiceStartName : "";
-    }
-    CloseServiceHandle(service);
-  }
-  if (manager) CloseServiceHandle(manager);
-  return r;
-}
 
 bool eventSourceFound() {
   HKEY key = nullptr;
@@ -97,7 +72,7 @@ TEST_P(RegistrationRefusal, ExitCode2WithTheSettingNamedAndNothingRegistered) {
   ProcessResult r = host.run("-install");
   EXPECT_EQ(2u, r.exitCode);
   EXPECT_EQ(asWritten(installRefusal + expand(c.message, host) + "\n"), r.out);
-  EXPECT_FALSE(registration().found);
+  EXPECT_FALSE(registration(hostServiceName).found);
   EXPECT_FALSE(eventSourceFound());
 
   // The same settings refused by an update of a registration that exists,
@@ -106,7 +81,7 @@ TEST_P(RegistrationRefusal, ExitCode2WithTheSettingNamedAndNothingRegistered) {
   r = host.run("-update");
   EXPECT_EQ(2u, r.exitCode);
   EXPECT_EQ(asWritten(updateRefusal + expand(c.message, host) + "\n"), r.out);
-  Registration after = registration();
+  Registration after = registration(hostServiceName);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), after.startType);
   EXPECT_EQ("LocalSystem", after.account);
   EXPECT_TRUE(host.standIn.record().empty());
@@ -171,7 +146,7 @@ TEST(RegistrationAccount, InstallThenUpdateAsQueryServiceConfigReadsThemBack) {
                       "It runs as NT AUTHORITY\\LocalService, starts manual, depends on none.\n"
                       "Granted Modify on " + logs + " to NT AUTHORITY\\LocalService.\n"),
             r.out);
-  Registration reg = registration();
+  Registration reg = registration(hostServiceName);
   ASSERT_TRUE(reg.found);
   EXPECT_EQ("NT AUTHORITY\\LocalService", reg.account);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), reg.startType);
@@ -185,7 +160,7 @@ TEST(RegistrationAccount, InstallThenUpdateAsQueryServiceConfigReadsThemBack) {
                       "\", running as NT AUTHORITY\\NetworkService, starting automatic, depending on none.\n"
                       "Granted Modify on " + logs + " to NT AUTHORITY\\NetworkService.\n"),
             r.out);
-  reg = registration();
+  reg = registration(hostServiceName);
   EXPECT_EQ("NT AUTHORITY\\NetworkService", reg.account);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), reg.startType);
 
@@ -193,7 +168,7 @@ TEST(RegistrationAccount, InstallThenUpdateAsQueryServiceConfigReadsThemBack) {
   ASSERT_TRUE(host.writeStandInSettings());
   r = host.run("/UPDATE");
   EXPECT_EQ(1u, r.exitCode) << r.out;
-  reg = registration();
+  reg = registration(hostServiceName);
   EXPECT_EQ("LocalSystem", reg.account);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), reg.startType);
   EXPECT_EQ("\"" + host.exe + "\"", reg.binaryPath);
@@ -207,7 +182,7 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
   EXPECT_EQ(asWritten("Cannot access 2000/NT service \"Ulvane Server Manager\" for update: " +
                       systemText(ERROR_SERVICE_DOES_NOT_EXIST) + "\n"),
             r.out);
-  EXPECT_FALSE(registration().found);
+  EXPECT_FALSE(registration(hostServiceName).found);
 
   // A registration left by a moved installation (its program gone) gets
   // this host's path; one whose program is there is refused (below).
@@ -218,8 +193,8 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
                       "\", running as LocalSystem, starting automatic, depending on none.\n"
                       "Its program was C:\\Old place\\UlvaneWinservice.exe, which is no longer there.\n"),
             r.out);
-  EXPECT_EQ("\"" + host.exe + "\"", registration().binaryPath);
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), registration().startType);
+  EXPECT_EQ("\"" + host.exe + "\"", registration(hostServiceName).binaryPath);
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), registration(hostServiceName).startType);
   EXPECT_TRUE(eventSourceFound()) << "the event source names the host's new place";
   ASSERT_TRUE(deleteService(hostServiceName));
 
@@ -229,13 +204,13 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
     ASSERT_TRUE(createService(hostServiceName, other, SERVICE_DEMAND_START));
     r = host.run("-update");
     EXPECT_EQ(2u, r.exitCode) << other;
-    EXPECT_EQ(other, registration().binaryPath);
+    EXPECT_EQ(other, registration(hostServiceName).binaryPath);
     ASSERT_TRUE(deleteService(hostServiceName));
   }
   // And -uninstall removes not even a registration whose program is gone.
   ASSERT_TRUE(createService(hostServiceName, "\"C:\\Old place\\UlvaneWinservice.exe\"", SERVICE_DEMAND_START));
   EXPECT_EQ(2u, host.run("-uninstall").exitCode);
-  EXPECT_TRUE(registration().found);
+  EXPECT_TRUE(registration(hostServiceName).found);
   ASSERT_TRUE(deleteService(hostServiceName));
 
   ASSERT_EQ(0u, host.run("-install").out.find("Successfully installed"));
@@ -245,7 +220,7 @@ TEST(RegistrationUpdate, NoServiceIs1060AndARunningServiceHearsOfItsNextStart) {
   r = host.run("-update");
   EXPECT_EQ(1u, r.exitCode) << r.out;
   EXPECT_NE(std::string::npos, r.out.find("\r\nThe service runs: this takes effect at its next start.\r\n")) << r.out;
-  EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), registration().startType);
+  EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), registration(hostServiceName).startType);
   SERVICE_STATUS status = {};
   EXPECT_TRUE(controlService(hostServiceName, SERVICE_CONTROL_STOP, &status));
   EXPECT_TRUE(waitForServiceState(hostServiceName, SERVICE_STOPPED, 20000));
@@ -271,7 +246,7 @@ TEST(OwnRegistration, AnotherCopyNeitherRemovesNorUpdatesTheInstalledService) {
   EXPECT_EQ(asWritten(updateRefusal + "it is registered for another program, " + installedCopy.exe +
                       ". Nothing was changed.\n"),
             r.out);
-  Registration reg = registration();
+  Registration reg = registration(hostServiceName);
   ASSERT_TRUE(reg.found);
   EXPECT_EQ("\"" + installedCopy.exe + "\"", reg.binaryPath);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), reg.startType);
@@ -285,7 +260,7 @@ TEST(OwnRegistration, AnotherCopyNeitherRemovesNorUpdatesTheInstalledService) {
   ASSERT_TRUE(createService(hostServiceName, "\"" + upper + "\""));
   r = installedCopy.run("-uninstall");
   EXPECT_EQ(1u, r.exitCode) << r.out;
-  EXPECT_FALSE(registration().found);
+  EXPECT_FALSE(registration(hostServiceName).found);
   EXPECT_FALSE(eventSourceFound());
 }
 
@@ -409,7 +384,7 @@ TEST_P(RecordedRegistration, AUserAccountWithItsPasswordDelayedWithDependencies)
                  "Granted Modify on " + logs + " to " + (GetParam().vista ? "NT SERVICE\\UlvaneServerManager" :
                                                           "CORP\\svc-ulvane") + ".\n";
   EXPECT_EQ(asWritten(expectedOut), r.out);
-  Registration reg = registration();
+  Registration reg = registration(hostServiceName);
   EXPECT_EQ("CORP\\svc-ulvane", reg.account);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_AUTO_START), reg.startType);
 }
@@ -426,7 +401,7 @@ TEST_P(RecordedRegistration, WithoutAPasswordNothingIsRegistered) {
   EXPECT_TRUE(recorded("create ").empty());
   EXPECT_TRUE(recorded("right ").empty());
   EXPECT_TRUE(recorded("dacl ").empty());
-  EXPECT_FALSE(registration().found);
+  EXPECT_FALSE(registration(hostServiceName).found);
   EXPECT_FALSE(pathExists(logs));
 }
 
@@ -458,7 +433,7 @@ TEST_P(RecordedRegistration, UpdateGivesThePasswordOnlyToAUserAccount) {
   EXPECT_EQ("change start=3 binary=\"" + probe.exe + "\" dependencies=(none) account=" + registered +
                 " password=" + (registered == ".\\ulvane" ? "secret" : "null") + " display=Ulvane Server Manager result=1",
             change[0]);
-  Registration reg = registration();
+  Registration reg = registration(hostServiceName);
   EXPECT_EQ(registered, reg.account);
   EXPECT_EQ(static_cast<DWORD>(SERVICE_DEMAND_START), reg.startType);
   std::vector<std::string> sidType = recorded("config level=5 sid-type");
@@ -482,7 +457,7 @@ TEST_P(RecordedRegistration, ARefusedRightOrSidTypeSaysHowAndGivesExitCode2) {
       << r.out;
   EXPECT_NE(std::string::npos, r.out.find("Grant it in Local Security Policy")) << r.out;
   EXPECT_EQ(GetParam().vista, r.out.find("Could not give the service its own SID") != std::string::npos) << r.out;
-  EXPECT_TRUE(registration().found) << "the registration stays; the right can be granted by hand";
+  EXPECT_TRUE(registration(hostServiceName).found) << "the registration stays; the right can be granted by hand";
 }
 
 // The service's virtual account: no password, no right to grant (Windows
@@ -504,7 +479,7 @@ TEST(RecordedVirtualAccount, OnWindows10ItsOwnSidIsGrantedTheLogDirectory) {
   EXPECT_NE(std::string::npos, log.find("ace type=0 flags=3 mask=0x1301bf sid=" + std::string(sid) + "\n")) << log;
   EXPECT_EQ(std::string::npos, log.find("lookup ")) << log;
   EXPECT_EQ(std::string::npos, log.find("right ")) << log;
-  EXPECT_EQ("NT SERVICE\\UlvaneServerManager", registration().account);
+  EXPECT_EQ("NT SERVICE\\UlvaneServerManager", registration(hostServiceName).account);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RecordedRegistration,

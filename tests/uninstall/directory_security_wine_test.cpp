@@ -13,6 +13,7 @@
 
 #include "installed_tree.h"
 #include "listed_removal.h"
+#include "name_list.h"
 #include "recording_directory_security_calls.h"
 #include "test_support.h"
 #include "windows_removal.h"
@@ -22,16 +23,6 @@ using namespace flow_test;
 using namespace ulvane_test;
 
 namespace {
-
-struct Names {
-  std::string block;
-  uint32_t count = 0;
-  explicit Names(const std::vector<std::string>& names) {
-    for (const std::string& n : names) block += n + '\0';
-    count = static_cast<uint32_t>(names.size());
-  }
-  UninstallNameList list() const { return {count ? block.data() : nullptr, count}; }
-};
 
 const char fullControl[] = "0 0 0x1f01ff ";
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "listed_removal.h"
+#include "name_list.h"
 #include "per_file_removal.h"
 #include "uninstall_data.h"
 #include "uninstall_data_writer.h"
@@ -270,18 +271,6 @@ RemovalOperations unlisted(Disk& disk) {
   return RemovalOperations{deleteFile, removeDirectory, mustLeaveAlone, nullptr, &disk, nullptr, nullptr,
                            nullptr,    nullptr,         nullptr,        nullptr, nullptr, nullptr};
 }
-
-// A block of names as the reader leaves them: back to back, each ending in a
-// zero byte.
-struct Names {
-  std::string block;
-  uint32_t count = 0;
-  explicit Names(const std::vector<std::string>& names) {
-    for (const std::string& n : names) block += n + '\0';
-    count = static_cast<uint32_t>(names.size());
-  }
-  UninstallNameList list() const { return {count ? block.data() : nullptr, count}; }
-};
 
 // The decoded data of a list of files and directories.
 struct Listed {

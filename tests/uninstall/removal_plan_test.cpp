@@ -2,6 +2,7 @@
 // holds it is tried. Whole removals in both orders are compared in
 // listed_removal_test.cpp.
 #include "removal_plan.h"
+#include "name_list.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 namespace {
 
 const char kInstall[] = "C:\\U\\";
-
-// A block of names as the reader leaves them: back to back, each ending in a
-// zero byte.
-struct Names {
-  std::string block;
-  uint32_t count = 0;
-  explicit Names(const std::vector<std::string>& names) {
-    for (const std::string& n : names) block += n + '\0';
-    count = static_cast<uint32_t>(names.size());
-  }
-  UninstallNameList list() const { return {count ? block.data() : nullptr, count}; }
-};
 
 std::vector<unsigned char> plan(const std::vector<std::string>& files) {
   Names names(files);
