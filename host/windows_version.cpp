@@ -18,8 +18,6 @@ uint32_t windowsVersionNumber() {
 
 
 bool windowsVersionAtLeast(uint32_t major, uint32_t minor) {
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return false;
-  return version.dwMajorVersion > major || (version.dwMajorVersion == major && version.dwMinorVersion >= minor);
+  uint32_t version = windowsVersionNumber();
+  return version && version >= major * 100 + minor;
 }
