@@ -142,6 +142,33 @@ size_t appendLocked(const char* bytes, size_t length) {
   return written;
 }
 
+// Whether `path` can be opened for deletion now, which a move of it needs.
+bool movable(const char* path) {
+  HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// The old copy's space is given back before the move replaces it. Under Wine
+// the move would free it inside the Wine server, which holds up every process
+// (the Java process's writes too) for as long as that takes, some 10 ms for
+// 10 MiB; emptied here, only the host waits meanwhile. Only a plain file of
+// one name is emptied (a link is opened as itself), and only when the log can
+// be moved over it, so that what is emptied is only ever what the move
+// discards.
+void emptyOldCopy(const char* log, const char* oldCopy) {
+  HANDLE file = CreateFileA(oldCopy, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) && movable(log))
+    SetEndOfFile(file);
+  CloseHandle(file);
+}
+
 // The log becomes the one old copy, replacing the previous one; when it
 // cannot be moved it is kept, and the move tried again a step later. A log
 // moved during the run begins with the line that says whose run it continues.
@@ -153,6 +180,7 @@ void rotateLocked(bool continuing) {
     // None of the host's handles may hold the log while it is moved.
     closeLocked();
     bindRuntimeStreams(openNul());
+    emptyOldCopy(w.path, oldCopy);
     moved = MoveFileExA(w.path, oldCopy, MOVEFILE_REPLACE_EXISTING) != 0;
     bindRuntimeStreams(openForAppending(w.path));
   }

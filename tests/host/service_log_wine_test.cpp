@@ -174,6 +174,46 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
 }
 
+// Before the move the host empties the old copy that the move discards, but
+// nothing else: not a file that the old copy is a second name of, and not the
+// old copy when the log cannot be moved (another program holds it open
+// without allowing that), which then keeps both as they were.
+TEST_F(ServiceLog, OnlyWhatTheMoveDiscardsIsEmptiedBeforehand) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("lifetime-ms=0\n"));
+  const std::string big(logLimit + 1, 'a'), older = "an older copy\r\n", other = host.dir + "\\other.txt";
+  struct Case {
+    const char* what;
+    bool secondName;  // the old copy is another name of other.txt
+    bool logHeld;
+  } cases[] = {{"a second name", true, false}, {"a log held open", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA((log + ".1").c_str());
+    ASSERT_TRUE(writeFile(log, big));
+    ASSERT_TRUE(writeFile(c.secondName ? other : log + ".1", older));
+    if (c.secondName) ASSERT_TRUE(CreateHardLinkA((log + ".1").c_str(), other.c_str(), nullptr));
+    HANDLE held = c.logHeld ? CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : nullptr;
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    runOnce(1);
+    if (held) CloseHandle(held);
+    std::string text;
+    if (c.secondName) {
+      ASSERT_TRUE(readFile(other, &text));
+      EXPECT_EQ(older, text);
+      ASSERT_TRUE(readFile(log + ".1", &text));
+      EXPECT_TRUE(text == big) << "the old copy has " << text.size() << " bytes";
+    } else {
+      ASSERT_TRUE(readFile(log + ".1", &text));
+      EXPECT_EQ(older, text);
+      EXPECT_EQ(0u, logText().compare(0, big.size(), big));
+    }
+    DeleteFileA(log.c_str());
+  }
+}
+
 // The same rule holds before every write: a log exactly at the limit takes
 // the start line, and the next write, now past the limit, moves it aside; the
 // new log says whose run it continues.
