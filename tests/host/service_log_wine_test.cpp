@@ -167,6 +167,7 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   std::string old;
   ASSERT_TRUE(readFile(log + ".1", &old));
   EXPECT_TRUE(old == big) << "the old copy has " << old.size() << " bytes";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((log + ".1.discarded").c_str()));
   std::vector<std::string> lines;
   ASSERT_TRUE(logLines(logText(), &lines)) << logText().substr(0, 200);
   ASSERT_EQ(2u, lines.size());
@@ -174,7 +175,7 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
 }
 
-// Before the move the host empties the old copy that the move discards, but
+// The host sets aside and empties the old copy that the move discards, but
 // nothing else: not a file that the old copy is a second name of, and not the
 // old copy when the log cannot be moved (another program holds it open
 // without allowing that), which then keeps both as they were.
@@ -295,6 +296,8 @@ TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) 
   EXPECT_LE(older.size(), logLimit + oneWrite);
   EXPECT_LE(newer.size(), logLimit + oneWrite);
   EXPECT_GT(older.size(), logLimit);
+  // The copies that the moves replaced are gone by the STOPPED report.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((log + ".1.discarded").c_str()));
   for (const std::string* text : {&older, &newer}) {
     std::smatch m;
     std::string first = text->substr(0, text->find('\r'));
