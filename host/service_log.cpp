@@ -23,7 +23,7 @@ bool logInUse = false;
 
 ServiceLogWriter::ServiceLogWriter()
     : path(), file(nullptr), released(false), size(0), rotationRetryFrom(0), lostBytes(0), lineOpen(false),
-      serverOutputTail() {
+      serverOutputTail(), discarded(nullptr), discardedSize(0) {
   InitializeCriticalSection(&lock);
 }
 
@@ -142,6 +142,90 @@ size_t appendLocked(const char* bytes, size_t length) {
   return written;
 }
 
+// Whether `path` can be opened for deletion now, which a move of it needs.
+bool movable(const char* path) {
+  HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Freeing the previous old copy's space. Under Wine a move that replaces a
+// full old copy frees it inside the Wine server, which holds up every process
+// (the Java process's writes too) for as long as that takes, some 10 ms for
+// 10 MiB, and so would emptying it at once in the host: the output pipe
+// fills meanwhile. So the old copy is first set aside under a name of its
+// own, open here and deleted at once after the move (gone when its handle
+// closes, also should the host end), and emptied a quarter of a MiB at each
+// write of the server's that follows, which is quick enough for the pipe.
+// Only a plain file of one name is set aside (a link is opened as itself),
+// and only when the log can be moved over it.
+const uint64_t discardStepBytes = 256 * 1024;
+
+void closeDiscarded() {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!w.discarded) return;
+  CloseHandle(w.discarded);
+  w.discarded = nullptr;
+}
+
+// One step of emptying the set-aside old copy; closed (so gone) once empty.
+void shrinkDiscardedLocked() {
+  ServiceLogWriter& w = serviceLogWriter;
+  if (!w.discarded) return;
+  w.discardedSize = w.discardedSize > discardStepBytes ? w.discardedSize - discardStepBytes : 0;
+  LONG high = static_cast<LONG>(w.discardedSize >> 32);
+  SetLastError(NO_ERROR);
+  DWORD low = w.discardedSize ? SetFilePointer(w.discarded, static_cast<LONG>(w.discardedSize), &high, FILE_BEGIN) : 0;
+  if (!w.discardedSize || (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) ||
+      !SetEndOfFile(w.discarded))
+    closeDiscarded();
+}
+
+// The old copy, opened and renamed to `aside`; nullptr when it is not set
+// aside (there is none, or it is not a plain file, or the log cannot be moved).
+HANDLE setOldCopyAside(const char* log, const char* oldCopy, const char* aside, uint64_t* size) {
+  HANDLE file = CreateFileA(oldCopy, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) && movable(log) &&
+      MoveFileExA(oldCopy, aside, 0)) {
+    *size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return file;
+  }
+  CloseHandle(file);
+  return nullptr;
+}
+
+// Moves the log over the old copy: true when it was moved.
+bool replaceOldCopy(const char* log, const char* oldCopy) {
+  ServiceLogWriter& w = serviceLogWriter;
+  // One at a time: a copy still being emptied (only after a rotation that
+  // came within some MiB of the last) is let go whole.
+  closeDiscarded();
+  char aside[MAX_PATH + 24];
+  HANDLE set = nullptr;
+  uint64_t size = 0;
+  if (snprintf(aside, sizeof aside, "%s.discarded", oldCopy) < static_cast<int>(sizeof aside))
+    set = setOldCopyAside(log, oldCopy, aside, &size);
+  bool moved = MoveFileExA(log, oldCopy, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (set && !moved) {
+    // Back under its name, whole, as if it had not been touched.
+    MoveFileExA(aside, oldCopy, 0);
+    CloseHandle(set);
+    return false;
+  }
+  if (set) {
+    DeleteFileA(aside);
+    w.discarded = set;
+    w.discardedSize = size;
+  }
+  return moved;
+}
+
 // The log becomes the one old copy, replacing the previous one; when it
 // cannot be moved it is kept, and the move tried again a step later. A log
 // moved during the run begins with the line that says whose run it continues.
@@ -153,7 +237,7 @@ void rotateLocked(bool continuing) {
     // None of the host's handles may hold the log while it is moved.
     closeLocked();
     bindRuntimeStreams(openNul());
-    moved = MoveFileExA(w.path, oldCopy, MOVEFILE_REPLACE_EXISTING) != 0;
+    moved = replaceOldCopy(w.path, oldCopy);
     bindRuntimeStreams(openForAppending(w.path));
   }
   if (!openLocked()) return;
@@ -262,6 +346,7 @@ void writeServerOutput(const char* bytes, size_t length) {
   size_t head = rotationDueLocked() ? serverBytesBeforeRotation(bytes, length, w.lineOpen, w.size) : 0;
   if (head) writeLocked(bytes, head, false, false);
   if (head < length) writeLocked(bytes + head, length - head, false);
+  shrinkDiscardedLocked();
 }
 
 size_t serverOutputTail(char* buffer, size_t size) {
@@ -285,6 +370,7 @@ void releaseServiceLog() {
   Hold hold;
   serviceLogWriter.released = true;
   closeLocked();
+  closeDiscarded();
   // Nothing of the host's is written after the run's last line.
   bindRuntimeStreams(openNul());
 }

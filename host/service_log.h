@@ -50,6 +50,11 @@ struct ServiceLogWriter {
   // line, or one that a failed write cut.
   bool lineOpen;
   OutputTail serverOutputTail;
+  // The previous old copy, replaced by the last move and deleted already
+  // (gone once this handle closes), emptied a step at each write of the
+  // server's that follows; nullptr when there is none.
+  HANDLE discarded;
+  uint64_t discardedSize;
 };
 
 extern ServiceLogWriter serviceLogWriter;

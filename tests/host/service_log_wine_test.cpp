@@ -167,11 +167,52 @@ TEST_F(ServiceLog, ALogOverTheLimitBecomesTheOneOldCopy) {
   std::string old;
   ASSERT_TRUE(readFile(log + ".1", &old));
   EXPECT_TRUE(old == big) << "the old copy has " << old.size() << " bytes";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((log + ".1.discarded").c_str()));
   std::vector<std::string> lines;
   ASSERT_TRUE(logLines(logText(), &lines)) << logText().substr(0, 200);
   ASSERT_EQ(2u, lines.size());
   EXPECT_TRUE(std::regex_match(lines[0], startLine)) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], stoppedLine)) << lines[1];
+}
+
+// The host sets aside and empties the old copy that the move discards, but
+// nothing else: not a file that the old copy is a second name of, and not the
+// old copy when the log cannot be moved (another program holds it open
+// without allowing that), which then keeps both as they were.
+TEST_F(ServiceLog, OnlyWhatTheMoveDiscardsIsEmptiedBeforehand) {
+  ASSERT_NO_FATAL_FAILURE(install());
+  ASSERT_TRUE(host.standIn.setBehaviour("lifetime-ms=0\n"));
+  const std::string big(logLimit + 1, 'a'), older = "an older copy\r\n", other = host.dir + "\\other.txt";
+  struct Case {
+    const char* what;
+    bool secondName;  // the old copy is another name of other.txt
+    bool logHeld;
+  } cases[] = {{"a second name", true, false}, {"a log held open", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA((log + ".1").c_str());
+    ASSERT_TRUE(writeFile(log, big));
+    ASSERT_TRUE(writeFile(c.secondName ? other : log + ".1", older));
+    if (c.secondName) ASSERT_TRUE(CreateHardLinkA((log + ".1").c_str(), other.c_str(), nullptr));
+    HANDLE held = c.logHeld ? CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : nullptr;
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    runOnce(1);
+    if (held) CloseHandle(held);
+    std::string text;
+    if (c.secondName) {
+      ASSERT_TRUE(readFile(other, &text));
+      EXPECT_EQ(older, text);
+      ASSERT_TRUE(readFile(log + ".1", &text));
+      EXPECT_TRUE(text == big) << "the old copy has " << text.size() << " bytes";
+    } else {
+      ASSERT_TRUE(readFile(log + ".1", &text));
+      EXPECT_EQ(older, text);
+      EXPECT_EQ(0u, logText().compare(0, big.size(), big));
+    }
+    DeleteFileA(log.c_str());
+  }
 }
 
 // The same rule holds before every write: a log exactly at the limit takes
@@ -255,6 +296,8 @@ TEST_F(ServiceLog, ThirtyMiBLeaveTwoLogsOfAtMostTheLimitAndTheStopComesAsUsual) 
   EXPECT_LE(older.size(), logLimit + oneWrite);
   EXPECT_LE(newer.size(), logLimit + oneWrite);
   EXPECT_GT(older.size(), logLimit);
+  // The copies that the moves replaced are gone by the STOPPED report.
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((log + ".1.discarded").c_str()));
   for (const std::string* text : {&older, &newer}) {
     std::smatch m;
     std::string first = text->substr(0, text->find('\r'));
