@@ -203,9 +203,9 @@ TEST_P(ServiceRunEnd, TheStoppedReportCarriesTheCodesOfHowTheJavaProcessEnded) {
   std::string log;
   std::string line = "reported STOPPED (process " + std::to_string(hostProcessId) + ", exit code " +
                      std::to_string(c.win32) + ", service-specific exit code " + std::to_string(c.specific) + ")";
-  waitUntil(Deadline(10000), [&] {
+  EXPECT_TRUE(waitUntil(Deadline(10000), [&] {
     return readFile(host.dir + "\\UlvaneWinservice.log", &log) && log.find("reported STOPPED") != std::string::npos;
-  });
+  })) << log;
   EXPECT_NE(std::string::npos, log.find(line)) << log;
 }
 
