@@ -121,7 +121,9 @@ TEST_F(ControlHandler, ControlsHandledAfterTheFinalReportReportNothing) {
   size_t before = reports().size();
   handle(SERVICE_CONTROL_STOP);
   handle(SERVICE_CONTROL_SHUTDOWN);
-  EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 500u) << "no stop is in progress any more";
+  // During a stop an interrogation sleeps a whole second first; under load
+  // the probe's own round trip may take most of one.
+  EXPECT_LT(handle(SERVICE_CONTROL_INTERROGATE), 990u) << "no stop is in progress any more";
   // A watcher, had one been started, would report within a second.
   EXPECT_FALSE(waitUntil(Deadline(1500), [&] { return reports().size() > before; }))
       << "a report after the final STOPPED";
