@@ -127,6 +127,17 @@ class ServiceRemoval : public ::testing::Test {
     ASSERT_EQ(0u, entryCount(temporary_));
   }
 
+  // A silent run of the uninstaller with a log in a directory of its own:
+  // its exit code and the log's text.
+  void runSilentWithLog(const std::string& executable, DWORD* exitCode, std::string* log) {
+    const std::string logs = freshDirectory("Ulvane logs");
+    ASSERT_FALSE(logs.empty());
+    UninstallerRun run;
+    ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
+    ASSERT_TRUE(run.waitForExit(removalTimeout, exitCode));
+    ASSERT_TRUE(readFile(logs + "\\run.log", log));
+  }
+
   // The host registered from its directory by "-install".
   void registerHost(HostCopy& host, const std::string& behaviour) {
     ASSERT_TRUE(host.writeStandInSettings());
@@ -297,19 +308,13 @@ TEST_F(ServiceRemoval, AServiceStoppedJustBeforeLeavesNothingInUse) {
   ASSERT_TRUE(processAlive(hostId));
   std::string executable;
   ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
-  const std::string logs = freshDirectory("Ulvane logs");
-  ASSERT_FALSE(logs.empty());
-
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
   DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  std::string log;
+  ASSERT_NO_FATAL_FAILURE(runSilentWithLog(executable, &exitCode, &log));
   EXPECT_EQ(0u, exitCode) << "3010: a file waits for the next restart";
   EXPECT_FALSE(processAlive(hostId)) << "the lingering host still runs";
   EXPECT_EQ(static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST), openServiceError());
   for (const char* name : hostFiles) EXPECT_FALSE(pathExists(host.dir + "\\" + name)) << name;
-  std::string log;
-  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
   EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: stopped and deleted\r\n")) << log;
   EXPECT_EQ(std::string::npos, log.find("scheduled for deletion")) << log;
   // The host's log, which the installer did not list, told once; its old
@@ -333,18 +338,12 @@ TEST_F(ServiceRemoval, TheLogsOfAListedHostGoWhenItsServiceWasRemovedBefore) {
   ASSERT_TRUE(writeFile(hostLog + ".1", "an earlier run\r\n"));
   std::string executable;
   ASSERT_TRUE(installUninstaller(host.dir, hostDescriptionWithoutLog, &executable));
-  const std::string logs = freshDirectory("Ulvane logs");
-  ASSERT_FALSE(logs.empty());
-
-  UninstallerRun run;
-  ASSERT_TRUE(run.start(executable, temporary_, "/S /LOG=\"" + logs + "\\run.log\""));
   DWORD exitCode = 99;
-  ASSERT_TRUE(run.waitForExit(removalTimeout, &exitCode));
+  std::string log;
+  ASSERT_NO_FATAL_FAILURE(runSilentWithLog(executable, &exitCode, &log));
   EXPECT_EQ(0u, exitCode);
   EXPECT_FALSE(pathExists(hostLog));
   EXPECT_FALSE(pathExists(hostLog + ".1"));
-  std::string log;
-  ASSERT_TRUE(readFile(logs + "\\run.log", &log));
   EXPECT_NE(std::string::npos, log.find(" service UlvaneServerManager: not registered\r\n")) << log;
   EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ": removed\r\n")) << log;
   EXPECT_EQ(1u, occurrences(log, " host log " + hostLog + ".1: removed\r\n")) << log;
