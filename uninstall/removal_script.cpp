@@ -28,7 +28,7 @@ namespace {
 
 const char temporaryPrefix[] = "T";
 // How often the directory is tried once the executable is gone.
-const unsigned directoryTries = 3;
+const int directoryTries = 3;
 const unsigned maxTemporaryNumbers = 32767;
 const size_t windowsMaxPath = 260;
 const unsigned maxWaitCount = 100;
@@ -227,25 +227,6 @@ bool scriptCommandLine(const char* systemDirectory, const char* scriptPath, char
   return ok;
 }
 
-namespace {
-
-// A pause of about `pauseSeconds`, then one more of at most `tries` tries
-// counted in ulvaneTries: back to `label` until they are used up.
-void addPauseAndTry(TextBuilder& text, const char* ping, unsigned pauseSeconds, unsigned tries, const char* label) {
-  text.add(ping);
-  text.add(" -n ");
-  text.addNumber(pauseSeconds + 1);
-  text.add(" 127.0.0.1 >nul 2>nul\n");
-  text.add("set ulvaneTries=%ulvaneTries%x\n");
-  text.add("if not \"%ulvaneTries%\"==\"");
-  text.repeat('x', tries);
-  text.add("\" goto ");
-  text.add(label);
-  text.add("\n");
-}
-
-}  // namespace
-
 bool formatRemovalScript(const char* executablePath, const char* installDirectory, const char* scriptPath,
                          const char* pingProgram, const RemovalScriptWait& wait, char* out, size_t size) {
   if (!validWait(wait)) return false;
@@ -276,7 +257,14 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
   // By its full path: a bare "ping" is looked for in the current directory
   // (the drive's root, where ordinary users may create files) and along PATH
   // first, and the script runs with the uninstaller's rights.
-  addPauseAndTry(text, ping, wait.pauseSeconds, wait.triesPerRound, "loop");
+  text.add(ping);
+  text.add(" -n ");
+  text.addNumber(wait.pauseSeconds + 1);
+  text.add(" 127.0.0.1 >nul 2>nul\n");
+  text.add("set ulvaneTries=%ulvaneTries%x\n");
+  text.add("if not \"%ulvaneTries%\"==\"");
+  text.repeat('x', wait.triesPerRound);
+  text.add("\" goto loop\n");
   text.add("set ulvaneTries=\n");
   text.add("set ulvaneRounds=%ulvaneRounds%x\n");
   text.add("if not \"%ulvaneRounds%\"==\"");
@@ -293,7 +281,14 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
   text.add("if not exist ");
   text.add(directory);
   text.add(" goto cleaned\n");
-  addPauseAndTry(text, ping, wait.pauseSeconds, directoryTries, "directory");
+  text.add(ping);
+  text.add(" -n ");
+  text.addNumber(wait.pauseSeconds + 1);
+  text.add(" 127.0.0.1 >nul 2>nul\n");
+  text.add("set ulvaneTries=%ulvaneTries%x\n");
+  text.add("if not \"%ulvaneTries%\"==\"");
+  text.repeat('x', directoryTries);
+  text.add("\" goto directory\n");
   text.add(":cleaned\n");
   text.add("del ");
   text.add(script);
