@@ -27,8 +27,6 @@ const RemovalScriptWait defaultRemovalScriptWait = {1, 10, 60};
 namespace {
 
 const char temporaryPrefix[] = "T";
-// How often the directory is tried once the executable is gone.
-const int directoryTries = 3;
 const unsigned maxTemporaryNumbers = 32767;
 const size_t windowsMaxPath = 260;
 const unsigned maxWaitCount = 100;
@@ -270,26 +268,10 @@ bool formatRemovalScript(const char* executablePath, const char* installDirector
   text.add("if not \"%ulvaneRounds%\"==\"");
   text.repeat('x', wait.rounds);
   text.add("\" goto loop\n");
-  // The directory is tried again a few times: a file just deleted may still
-  // be seen in it for a moment (a handle not yet closed), which keeps it.
   text.add(":removed\n");
-  text.add("set ulvaneTries=\n");
-  text.add(":directory\n");
   text.add("rmdir ");
   text.add(directory);
   text.add(" >nul 2>nul\n");
-  text.add("if not exist ");
-  text.add(directory);
-  text.add(" goto cleaned\n");
-  text.add(ping);
-  text.add(" -n ");
-  text.addNumber(wait.pauseSeconds + 1);
-  text.add(" 127.0.0.1 >nul 2>nul\n");
-  text.add("set ulvaneTries=%ulvaneTries%x\n");
-  text.add("if not \"%ulvaneTries%\"==\"");
-  text.repeat('x', directoryTries);
-  text.add("\" goto directory\n");
-  text.add(":cleaned\n");
   text.add("del ");
   text.add(script);
   text.add("\n");

@@ -139,7 +139,7 @@ bool writeRemovalScript(const char* executablePath, const char* installDirectory
   // At most 255 characters, as the command line that starts it allows.
   if (size > 256) size = 256;
   DWORD n = GetFullPathNameA(candidate, static_cast<DWORD>(size), scriptPath, nullptr);
-  char text[8192];
+  char text[4096];
   char lines[2 * sizeof text];
   bool written = n != 0 && n < size &&
                  formatRemovalScript(executablePath, installDirectory, scriptPath, ping, defaultRemovalScriptWait,

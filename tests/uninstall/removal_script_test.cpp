@@ -241,14 +241,7 @@ TEST(RemovalScript, WaitsBoundedThenRemovesTheDirectoryAndItself) {
       "set ulvaneRounds=%ulvaneRounds%x\n"
       "if not \"%ulvaneRounds%\"==\"xxxx\" goto loop\n"
       ":removed\n"
-      "set ulvaneTries=\n"
-      ":directory\n"
       "rmdir \"C:\\100%% Ulvane & Co\\\" >nul 2>nul\n"
-      "if not exist \"C:\\100%% Ulvane & Co\\\" goto cleaned\n"
-      "\"C:\\WINNT\\system32\\ping.exe\" -n 3 127.0.0.1 >nul 2>nul\n"
-      "set ulvaneTries=%ulvaneTries%x\n"
-      "if not \"%ulvaneTries%\"==\"xxx\" goto directory\n"
-      ":cleaned\n"
       "del \"C:\\TEMP\\T20.bat\"\n",
       std::string(text));
 }
@@ -273,7 +266,7 @@ TEST(RemovalScript, PausesWithTheSystemPingByItsQuotedFullPathOnly) {
   EXPECT_NE(std::string::npos, script.find("\n\"D:\\Win 100%%\\system32\\ping.exe\" -n 2 127.0.0.1"));
   size_t pings = 0;
   for (size_t at = script.find("ping"); at != std::string::npos; at = script.find("ping", at + 1)) ++pings;
-  EXPECT_EQ(2u, pings) << "the wait for the executable and the directory's retries";
+  EXPECT_EQ(1u, pings);
   // A ping path that cannot be a literal gives no script.
   EXPECT_FALSE(formatRemovalScript("C:\\U\\U.exe", "C:\\U\\", "C:\\T20.bat", "C:\\a\"b\\ping.exe",
                                    defaultRemovalScriptWait, text, sizeof text));
@@ -347,7 +340,7 @@ TEST(ScriptCommandLine, RefusesWhatTheInterpreterWouldReadOtherwise) {
 
 TEST(RemovalScript, LongestPathsFitAndASmallBufferIsRefused) {
   std::string percent(259, '%');  // doubles to 518 characters in each literal
-  char text[8192];
+  char text[4096];
   ASSERT_TRUE(formatRemovalScript(percent.c_str(), percent.c_str(), percent.c_str(), percent.c_str(), defaultRemovalScriptWait, text,
                                   sizeof text));
   size_t needed = std::string(text).size() + 1;
